@@ -1,0 +1,82 @@
+// Word tables: the list of important words, a lookup structure over it, and
+// the sorted index of the first occurrence of each important word.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "text_input.hpp"
+
+/// Slots of the important-word list; also the entries of the index, which
+/// only ever holds distinct words of the list.
+constexpr int MAX_PALAVRAS = 256;
+
+/// The separator line of the listing and of the line report: 74 hyphens.
+constexpr char LINHA_REGRA[] =
+    "--------------------------------------------------------------------------\n";
+
+/// The important words, in the order of the lines of their file.
+struct lista_palavras {
+  int num_elem;                          ///< slots in use, 0 to MAX_PALAVRAS
+  char palavras[MAX_PALAVRAS][TAM_TEXTO];  ///< zero-terminated words; duplicates and empty ones kept
+};
+
+/// One entry of the index: a word and where it first occurs.
+struct palavra_indice {
+  char palavra[TAM_TEXTO];  ///< the word, zero-terminated, at most 255 bytes
+  int lin;                  ///< line of the first occurrence, counted from 1
+  int col;                  ///< byte offset of its first byte in that line, counted from 1
+};
+
+/// The first-occurrence index: entries in strictly ascending byte order
+/// (bytes unsigned, a proper prefix first), no word twice.
+struct indice {
+  int num_elem;                          ///< entries in use, 0 to MAX_PALAVRAS
+  palavra_indice entrada[MAX_PALAVRAS];  ///< entries 0 to num_elem - 1 are valid
+};
+
+/// Fill `lst` from the file `nome_arq`, one word per line without its newline;
+/// nothing is trimmed. A line longer than 254 bytes is cut and its rest is
+/// the next entry. If the file cannot be opened, returns with `lst` untouched.
+/// Lines beyond the MAX_PALAVRAS-th are not stored; one line on standard
+/// error says they were ignored.
+void ler_arq_palavras(const char* nome_arq, lista_palavras* lst);
+
+/// Returns the first slot of `lst` that holds exactly `palavra`, or -1.
+int busca_palavra(const char* palavra, const lista_palavras& lst);
+
+/// A fixed-size open-addressing hash set over one word list, built once, so
+/// that the text scan answers "is this word important" without comparing it
+/// with every slot. It answers exactly what busca_palavra answers for the
+/// list it was built from, as long as that list does not change.
+struct tabela_busca {
+  /// Buckets: a power of two, four times the list, so probe runs stay short.
+  static constexpr int NUM_BALDES = 4 * MAX_PALAVRAS;
+  std::int16_t slot[NUM_BALDES];  ///< first list slot holding the word, or -1 for an empty bucket
+  std::uint8_t tam[NUM_BALDES];   ///< length of that word
+  std::uint32_t hash[NUM_BALDES]; ///< hash of that word
+};
+
+/// Returns the hash that tabela_busca uses for the `tam` bytes at `palavra`.
+std::uint32_t hash_palavra(const char* palavra, int tam);
+
+/// Build `tab` over `lst`: each distinct word once, at its first slot.
+void monta_tabela_busca(const lista_palavras& lst, tabela_busca* tab);
+
+/// Returns what busca_palavra(palavra, lst) returns, for the `lst` that `tab`
+/// was built from. `tam` is the length of `palavra` and `hash` its hash_palavra.
+int busca_tabela(const tabela_busca& tab, const lista_palavras& lst, const char* palavra, int tam,
+                 std::uint32_t hash);
+
+/// Record that `palavra` first occurs at line `lin` and column `col`, both
+/// counted from 0 (stored counted from 1), keeping the entries sorted. A word
+/// already held keeps its earlier position. At most 255 bytes of `palavra`
+/// are taken; a new word into a full index is ignored.
+void insere_indice_palavras(indice* ind, const char* palavra, int lin, int col);
+
+/// Returns the first slot of `ind` that holds exactly `palavra`, or -1.
+int buscar_pos_indice(const indice& ind, const char* palavra);
+
+/// Print the index listing to `saida`: a rule line, the heading, a rule line,
+/// "WORD lin:L col:C" for each entry in order, and a closing rule line.
+void imprimir_indice(const indice& indice_palavras, std::FILE* saida = stdout);

@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""A plain, independent rendering of the program's whole output, for checking
+the program against: reads palavras.txt and texto.txt from DIR (or the current
+folder) and writes what the program must write to standard output."""
+import os
+import sys
+
+SEPARADORES = set(b" .,;:?!-\n")
+REGRA = b"-" * 74 + b"\n"
+REGUA = (b"    0000000000111111111222222222233333333334444444445555555555566666666667\n"
+         b"    1234567890123456789012345678901234567890123456789012345678901234567890\n")
+FRASES = [b"I am a child of the universe", b"you are a profound triumph"]
+
+
+def linhas(dados):
+    """Lines as the reader gives them: CR before LF dropped, cut at 255 bytes."""
+    i, n = 0, len(dados)
+    while i < n:
+        linha = bytearray()
+        while len(linha) < 255 and i < n:
+            c = dados[i]
+            if c == 0x0D and i + 1 < n and dados[i + 1] == 0x0A:
+                i += 1
+                c = 0x0A
+            i += 1
+            if c == 0x0A:
+                linha.append(c)
+                break
+            linha.append(c)
+        yield bytes(linha)
+
+
+def texto(linha):
+    """The line as a text: up to its first zero byte."""
+    return linha.split(b"\0", 1)[0]
+
+
+def palavras_de(t):
+    """(word, offset) for each maximal run of word characters, cut at 255."""
+    i, n = 0, len(t)
+    while i < n:
+        if t[i] in SEPARADORES:
+            i += 1
+            continue
+        inicio = i
+        while i < n and t[i] not in SEPARADORES and i - inicio < 255:
+            i += 1
+        yield t[inicio:i], inicio
+
+
+def ler(caminho):
+    try:
+        with open(caminho, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def main():
+    pasta = sys.argv[1] if len(sys.argv) > 1 else "."
+    out = bytearray()
+    lista = []
+    dados = ler(os.path.join(pasta, "palavras.txt"))
+    if dados is not None:
+        for linha in list(linhas(dados))[:256]:
+            t = texto(linha)
+            lista.append(t[:-1] if t.endswith(b"\n") else t)
+    importantes = set(lista)
+    primeira = {}
+    dados = ler(os.path.join(pasta, "texto.txt"))
+    if dados is not None:
+        for lin, linha in enumerate(linhas(dados), 1):
+            t = texto(linha)
+            out += REGUA + REGRA + b"%3d " % lin + t + REGRA
+            for p, col in palavras_de(t):
+                out += b"    %s lin:%d col:%d\n" % (p, lin, col + 1)
+                if p in importantes and p not in primeira:
+                    primeira[p] = (lin, col + 1)
+            out += REGRA
+    out += REGRA + b"Indice da primeira ocorrencia das palavras importantes:\n" + REGRA
+    for p in sorted(primeira):
+        out += b"%s lin:%d col:%d\n" % ((p,) + primeira[p])
+    out += REGRA
+    for frase in FRASES:
+        cod = b""
+        for p, _ in palavras_de(frase):
+            par = b"%d %d " % primeira.get(p, (0, 0))
+            if len(cod) + len(par) > 255:
+                break
+            cod += par
+        out += b"frase codificada: " + cod + b"\n"
+    sys.stdout.buffer.write(out)
+
+
+main()

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "text_processing.hpp"
+
+namespace {
+
+const std::string RULE = std::string(74, '-') + "\n";
+const std::string RULER =
+    "    0000000000111111111222222222233333333334444444445555555555566666666667\n"
+    "    1234567890123456789012345678901234567890123456789012345678901234567890\n";
+
+struct Scan {
+  std::string output;
+  std::unique_ptr<indice> ind = std::make_unique<indice>();
+};
+
+// criar_indice on a text file holding `text`, with `words` important.
+Scan scan(const std::string& text, std::initializer_list<const char*> words, bool create = true) {
+  const std::string path = testing::TempDir() + "texto_" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+  if (create) {
+    std::FILE* t = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), t);
+    std::fclose(t);
+  }
+  auto lst = std::make_unique<lista_palavras>();
+  lst->num_elem = 0;
+  for (const char* w : words) std::strcpy(lst->palavras[lst->num_elem++], w);
+  Scan s;
+  s.ind->num_elem = 0;
+  std::FILE* out = std::tmpfile();
+  criar_indice(path.c_str(), s.ind.get(), *lst, out);
+  s.output.resize(static_cast<std::size_t>(std::ftell(out)));
+  std::rewind(out);
+  EXPECT_EQ(std::fread(s.output.data(), 1, s.output.size(), out), s.output.size());
+  std::fclose(out);
+  std::remove(path.c_str());
+  return s;
+}
+
+std::string index_of(const indice& ind) {
+  std::string s;
+  for (int i = 0; i < ind.num_elem; ++i) {
+    const palavra_indice& e = ind.entrada[i];
+    s += std::string(e.palavra) + " " + std::to_string(e.lin) + " " + std::to_string(e.col) + ";";
+  }
+  return s;
+}
+
+TEST(CriarIndice, ReportsEveryLineAndIndexesFirstOccurrences) {
+  Scan s = scan("The cat sat on the mat.\nthe dog sat, too.\n", {"sat", "the", "mat"});
+  EXPECT_EQ(index_of(*s.ind), "mat 1 20;sat 1 9;the 1 16;");
+  EXPECT_EQ(s.output.substr(0, RULER.size() + RULE.size() + 28 + RULE.size()),
+            RULER + RULE + "  1 The cat sat on the mat.\n" + RULE);
+}
+
+TEST(CriarIndice, LineShapes) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string report;
+  } cases[] = {
+      {"empty text prints nothing", "", ""},
+      {"an empty line has no words", "\n", RULER + RULE + "  1 \n" + RULE + RULE},
+      {"separators only", " ,.-\n", RULER + RULE + "  1  ,.-\n" + RULE + RULE},
+      {"no final newline: the rule follows on the same line", "ab",
+       RULER + RULE + "  1 ab" + RULE + "    ab lin:1 col:1\n" + RULE},
+      {"the line is written up to a zero byte", std::string("ab\0cd\n", 6),
+       RULER + RULE + "  1 ab" + RULE + "    ab lin:1 col:1\n" + RULE},
+  };
+  for (const auto& c : cases) EXPECT_EQ(scan(c.text, {"ab"}).output, c.report) << c.what;
+}
+
+TEST(CriarIndice, LineNumbersWidenPast999) {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "x\n";
+  Scan s = scan(text, {"x"});
+  EXPECT_NE(s.output.find(RULE + "999 x\n" + RULE), std::string::npos);
+  EXPECT_NE(s.output.find(RULE + "1000 x\n" + RULE + "    x lin:1000 col:1\n"), std::string::npos);
+  EXPECT_EQ(index_of(*s.ind), "x 1 1;");
+}
+
+TEST(CriarIndice, OnlyTheListedFormIsIndexed) {
+  Scan s = scan("The end.\nand the\n", {"the", "", "the"});
+  EXPECT_EQ(index_of(*s.ind), "the 2 5;");
+}
+
+TEST(CriarIndice, ALongLineIsCutAndItsRestIsTheNextLine) {
+  Scan s = scan(std::string(250, 'a') + " word end\n", {"end", "word"});
+  EXPECT_EQ(index_of(*s.ind), "end 2 2;word 1 252;");
+}
+
+TEST(CriarIndice, MissingFileChangesNothing) {
+  Scan s = scan("", {"the"}, false);
+  EXPECT_EQ(s.output, "");
+  EXPECT_EQ(s.ind->num_elem, 0);
+}
+
+std::unique_ptr<indice> sample_index() {
+  auto ind = std::make_unique<indice>();
+  ind->num_elem = 0;
+  insere_indice_palavras(ind.get(), "sat", 0, 8);
+  insere_indice_palavras(ind.get(), "the", 0, 15);
+  insere_indice_palavras(ind.get(), "mat", 0, 19);
+  return ind;
+}
+
+TEST(Codificar, OnePairPerWord) {
+  auto sample = sample_index();
+  auto empty = std::make_unique<indice>();
+  empty->num_elem = 0;
+  const struct {
+    const indice& ind;
+    const char* frase;
+    const char* expected;
+  } cases[] = {
+      {*sample, "I am a child of the universe", "0 0 0 0 0 0 0 0 0 0 1 16 0 0 "},
+      {*sample, "you are a profound triumph", "0 0 0 0 0 0 0 0 0 0 "},
+      {*sample, "the the", "1 16 1 16 "},
+      {*sample, "the, mat!", "1 16 1 20 "},
+      {*sample, "The", "0 0 "},
+      {*sample, "", ""},
+      {*sample, " ,.- ", ""},
+      {*empty, "sat the mat", "0 0 0 0 0 0 "},
+  };
+  for (const auto& c : cases) {
+    char frase_cod[TAM_TEXTO] = "";
+    codificar(c.ind, c.frase, frase_cod);
+    EXPECT_STREQ(frase_cod, c.expected) << c.frase;
+  }
+}
+
+TEST(Codificar, AppendsToWhatTheBufferHolds) {
+  char frase_cod[TAM_TEXTO] = "x ";
+  codificar(*sample_index(), "mat", frase_cod);
+  EXPECT_STREQ(frase_cod, "x 1 20 ");
+}
+
+// Only whole pairs that fit in 255 bytes are appended; nothing past the buffer.
+TEST(Codificar, StopsAtTheFirstPairThatDoesNotFit) {
+  auto ind = std::make_unique<indice>();
+  ind->num_elem = 0;
+  insere_indice_palavras(ind.get(), "w", 1234566, 122);  // "1234567 123 ": 12 bytes
+  std::string frase;
+  for (int i = 0; i < 30; ++i) frase += "w ";
+  char buf[TAM_TEXTO + 8];
+  std::memset(buf, 'X', sizeof buf);
+  buf[0] = '\0';
+  codificar(*ind, frase.c_str(), buf);
+  std::string pairs;
+  for (int i = 0; i < 21; ++i) pairs += "1234567 123 ";  // 252 bytes; a 22nd would pass 255
+  EXPECT_STREQ(buf, pairs.c_str());
+  EXPECT_EQ(std::string(buf + TAM_TEXTO, 8), std::string(8, 'X'));
+
+  char exact[TAM_TEXTO];
+  std::memset(exact, 'a', 251);
+  exact[251] = '\0';
+  codificar(*ind, "x", exact);  // "0 0 " fills the buffer to 255 bytes exactly
+  EXPECT_EQ(std::strlen(exact), 255U);
+  codificar(*ind, "x", exact);
+  EXPECT_EQ(std::strlen(exact), 255U);
+}
+
+}  // namespace

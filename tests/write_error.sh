@@ -1,0 +1,29 @@
+#!/bin/sh
+# Standard output that cannot be written: a full device or a closed descriptor
+# must end in status 1 with one message; a reader that goes away must end the
+# program by SIGPIPE, quietly.
+set -u
+how=$1 prog=$2 example=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$example/palavras.txt" "$example/texto.txt" "$work/"
+cd "$work" || exit 2
+case $how in
+  full)   "$prog" >/dev/full 2>err; status=$? ;;
+  closed) "$prog" >&- 2>err; status=$? ;;
+  pipe)
+    # Far more output than a pipe holds, so the program is still writing when
+    # the reader leaves. The shell reports death by signal 13 as 128 + 13.
+    awk 'BEGIN { for (i = 0; i < 5000; i++) print "the child of the universe" }' >texto.txt
+    status=$( { { "$prog" 2>err; echo $? >&3; } | head -n 1 >/dev/null; } 3>&1 )
+    if [ "$status" != 141 ]; then echo "status $status, expected death by SIGPIPE"; exit 1; fi
+    if [ -s err ]; then echo "unexpected message:"; cat err; exit 1; fi
+    exit 0 ;;
+esac
+if [ "$status" != 1 ]; then echo "status $status, expected 1"; exit 1; fi
+case $(cat err) in
+  "indexador: erro de escrita: "?*) ;;
+  *) echo "unexpected message:"; cat err; exit 1 ;;
+esac
+[ "$(wc -l <err)" -eq 1 ] || { echo "more than one line on stderr"; exit 1; }
+exit 0
