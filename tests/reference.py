@@ -14,20 +14,16 @@ FRASES = [b"I am a child of the universe", b"you are a profound triumph"]
 
 def linhas(dados):
     """Lines as the reader gives them: CR before LF dropped, cut at 255 bytes."""
-    i, n = 0, len(dados)
-    while i < n:
-        linha = bytearray()
-        while len(linha) < 255 and i < n:
-            c = dados[i]
-            if c == 0x0D and i + 1 < n and dados[i + 1] == 0x0A:
-                i += 1
-                c = 0x0A
-            i += 1
-            if c == 0x0A:
-                linha.append(c)
-                break
-            linha.append(c)
-        yield bytes(linha)
+    partes = dados.split(b"\n")
+    for k, parte in enumerate(partes):
+        tem_nl = k < len(partes) - 1
+        if not tem_nl and not parte:
+            break
+        if tem_nl and parte.endswith(b"\r"):
+            parte = parte[:-1]
+        corpo = parte + (b"\n" if tem_nl else b"")
+        for i in range(0, len(corpo), 255):
+            yield corpo[i:i + 255]
 
 
 def texto(linha):

@@ -1,29 +1,41 @@
 #!/bin/sh
-# Run the program in a fresh copy of one case folder and compare what it
-# writes, byte for byte, with the case's expectations:
+# usage: run_case.sh CASE WORK COMMAND...
+# Run COMMAND (the program, or the program under a checker) in WORK, a fresh
+# copy of the folder CASE, and compare what it writes, byte for byte, with the
+# case's expectations:
 #   palavras.txt, texto.txt  inputs (either may be missing, or be a folder)
 #   setup.sh                 optional: makes further inputs in the work folder
-#   expected.txt             the exact standard output
+#   expected.txt             the exact standard output; when the case has
+#                            none, its file "reference" says that the output
+#                            of tests/reference.py on the inputs is expected
 #   expected_stderr.txt      the exact standard error (empty when absent)
 #   status                   the exit status (0 when absent)
 set -eu
-prog=$1 case=$2 work=$3
+case=$1 work=$2
+shift 2
 rm -rf "$work"
 mkdir -p "$work"
 for f in palavras.txt texto.txt; do
   if [ -e "$case/$f" ]; then cp -R "$case/$f" "$work/$f"; fi
 done
 if [ -f "$case/setup.sh" ]; then (cd "$work" && sh "$case/setup.sh" "$case"); fi
+expected="$case/expected.txt"
+if [ ! -f "$expected" ] && [ -f "$case/reference" ]; then
+  expected="$work/expected"
+  "${PYTHON:-python3}" "$case/../../reference.py" "$work" >"$expected"
+fi
 status=0
-(cd "$work" && "$prog" >stdout 2>stderr) || status=$?
+(cd "$work" && "$@" >stdout 2>stderr) || status=$?
+rm -rf "$work/palavras.txt" "$work/texto.txt"  # generated inputs can be large
 want=0
 if [ -f "$case/status" ]; then want=$(cat "$case/status"); fi
 fail=0
 if [ "$status" != "$want" ]; then echo "exit status $status, expected $want"; fail=1; fi
-if ! cmp "$case/expected.txt" "$work/stdout"; then
-  diff "$case/expected.txt" "$work/stdout" | head -40 || true
+if ! cmp "$expected" "$work/stdout"; then
+  diff "$expected" "$work/stdout" | head -40 || true
   fail=1
 fi
 if [ -f "$case/expected_stderr.txt" ]; then want_err="$case/expected_stderr.txt"; else want_err=/dev/null; fi
 if ! cmp "$want_err" "$work/stderr"; then cat "$work/stderr"; fail=1; fi
+if [ $fail = 0 ]; then rm -rf "$work"; fi  # what failed stays for a look
 exit $fail
