@@ -17,8 +17,11 @@ constexpr const char* FRASES[] = {"I am a child of the universe", "you are a pro
 // Returns the exit status: 0, or 1 with a message when output was lost.
 int fecha_saida() {
   int erro = 0;
-  if (std::fflush(stdout) != 0) erro = errno;
-  else if (std::ferror(stdout)) erro = EIO;
+  if (std::fflush(stdout) != 0) {
+    erro = errno;
+  } else if (std::ferror(stdout)) {
+    erro = EIO;  // an earlier write failed; its reason is gone
+  }
   if (std::fclose(stdout) != 0 && erro == 0) erro = errno;
   if (erro == 0) return 0;
   std::fprintf(stderr, "indexador: erro de escrita: %s\n", std::strerror(erro));

@@ -34,8 +34,11 @@ int le_linha(std::FILE* f, char* linha, int n) {
     if (c == EOF) break;
     if (c == '\r') {
       int seguinte = getc_unlocked(f);
-      if (seguinte == '\n') c = '\n';
-      else if (seguinte != EOF) ungetc(seguinte, f);
+      if (seguinte == '\n') {
+        c = '\n';  // a line end written as carriage return and newline
+      } else if (seguinte != EOF) {
+        ungetc(seguinte, f);
+      }
     }
     if (c == '\n') {
       fim_de_linha = true;

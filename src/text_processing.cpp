@@ -6,7 +6,7 @@ namespace {
 
 // The report goes out through a buffer of its own, one fwrite per buffer-full:
 // a formatted print per output line would cost more than the scan itself.
-constexpr std::size_t TAM_SAIDA = 64 * 1024;
+constexpr std::size_t TAM_SAIDA = std::size_t{64} * 1024;
 // Room for the longest piece written at once: a numbered line (11 digits, a
 // space, 255 bytes) or a word line, each with a rule line after it.
 constexpr std::size_t MAX_PEDACO = 512;

@@ -17,8 +17,10 @@ constexpr char LINHA_REGRA[] =
 
 /// The important words, in the order of the lines of their file.
 struct lista_palavras {
-  int num_elem;                          ///< slots in use, 0 to MAX_PALAVRAS
-  char palavras[MAX_PALAVRAS][TAM_TEXTO];  ///< zero-terminated words; duplicates and empty ones kept
+  /// Slots in use, 0 to MAX_PALAVRAS.
+  int num_elem;
+  /// Zero-terminated words; duplicates and empty ones are kept.
+  char palavras[MAX_PALAVRAS][TAM_TEXTO];
 };
 
 /// One entry of the index: a word and where it first occurs.
@@ -52,9 +54,9 @@ int busca_palavra(const char* palavra, const lista_palavras& lst);
 struct tabela_busca {
   /// Buckets: a power of two, four times the list, so probe runs stay short.
   static constexpr int NUM_BALDES = 4 * MAX_PALAVRAS;
-  std::int16_t slot[NUM_BALDES];  ///< first list slot holding the word, or -1 for an empty bucket
-  std::uint8_t tam[NUM_BALDES];   ///< length of that word
-  std::uint32_t hash[NUM_BALDES]; ///< hash of that word
+  std::int16_t slot[NUM_BALDES];   ///< first list slot holding the word, or -1 for an empty bucket
+  std::uint8_t tam[NUM_BALDES];    ///< length of that word
+  std::uint32_t hash[NUM_BALDES];  ///< hash of that word
 };
 
 /// Returns the hash that tabela_busca uses for the `tam` bytes at `palavra`.
