@@ -1,16 +1,23 @@
 #include "text_input.hpp"
 
+#include <cstring>
+
 namespace {
 
 // The nine separators; every other byte value is a word character.
 constexpr char SEPARADORES[] = {' ', '.', ',', ';', ':', '?', '!', '-', '\n'};
 
-// Byte class of every value: 0 for the nine separators, 1 for word characters.
+// Byte classes, one lookup per byte in the scanner's loops:
+// `valido` is 0 for the nine separators and 1 for every other value, the
+// terminator included (it is not a separator); `em_palavra` is 1 only for the
+// bytes a word is made of, so it is 0 for separators and the terminator alike.
 struct classe_bytes {
   unsigned char valido[256];
-  constexpr classe_bytes() : valido{} {
+  unsigned char em_palavra[256];
+  constexpr classe_bytes() : valido{}, em_palavra{} {
     for (unsigned char& v : valido) v = 1;
     for (char s : SEPARADORES) valido[static_cast<unsigned char>(s)] = 0;
+    for (int b = 0; b < 256; ++b) em_palavra[b] = b == 0 ? 0 : valido[b];
   }
 };
 constexpr classe_bytes classe;
@@ -27,27 +34,31 @@ unsigned char byte_em(const char* linha, int i) {
 
 int le_linha(std::FILE* f, char* linha, int n) {
   if (n < 1) return 0;
-  int i = 0;
-  bool fim_de_linha = false;
-  while (i < n - 1) {
-    int c = getc_unlocked(f);
-    if (c == EOF) break;
-    if (c == '\r') {
-      int seguinte = getc_unlocked(f);
-      if (seguinte == '\n') {
-        c = '\n';  // a line end written as carriage return and newline
-      } else if (seguinte != EOF) {
-        ungetc(seguinte, f);
-      }
-    }
-    if (c == '\n') {
-      fim_de_linha = true;
-      break;
-    }
-    linha[i++] = static_cast<char>(c);
+  linha[0] = '\0';
+  if (n == 1) return 0;
+  // fgets stops after a newline or after n - 1 bytes, as a line must, and
+  // copies a whole line at once. A zero byte in the line makes strlen stop
+  // short, so the buffer is first filled with a nonzero byte: the last zero
+  // in it is then the terminator that fgets wrote.
+  std::memset(linha, '\n', static_cast<std::size_t>(n));
+  if (std::fgets(linha, n, f) == nullptr) {
+    linha[0] = '\0';  // end of input, or a read error, which counts as one
+    return 0;
   }
-  if (fim_de_linha) linha[i++] = '\n';
-  linha[i] = '\0';
+  const void* fim = memrchr(linha, '\0', static_cast<std::size_t>(n));
+  int i = static_cast<int>(static_cast<const char*>(fim) - linha);
+  if (i >= 2 && linha[i - 1] == '\n' && linha[i - 2] == '\r') {
+    linha[--i - 1] = '\n';  // a line end written as carriage return and newline
+    linha[i] = '\0';
+  } else if (i == n - 1 && linha[i - 1] == '\r') {
+    // Cut right after a carriage return: it ends the line if a newline follows.
+    int seguinte = std::getc(f);
+    if (seguinte == '\n') {
+      linha[i - 1] = '\n';
+    } else if (seguinte != EOF) {
+      std::ungetc(seguinte, f);
+    }
+  }
   return i;
 }
 
@@ -55,15 +66,21 @@ int eh_caracter_valido(char c) {
   return classe.valido[static_cast<unsigned char>(c)];
 }
 
-int get_palavra(const char* linha, char* palavra, int* col, int* pos) {
+int acha_palavra(const char* linha, int* col, int* pos) {
   int p = *pos;
-  while (byte_em(linha, p) != 0 && classe.valido[byte_em(linha, p)] == 0) ++p;
-  *col = p;
-  int i = 0;
-  while (i < TAM_MAX_PALAVRA && byte_em(linha, p) != 0 && classe.valido[byte_em(linha, p)] != 0) {
-    palavra[i++] = linha[p++];
-  }
-  if (i > 0) palavra[i] = '\0';
+  while (classe.valido[byte_em(linha, p)] == 0) ++p;  // stops at the terminator too
+  const int inicio = p;
+  while (p - inicio < TAM_MAX_PALAVRA && classe.em_palavra[byte_em(linha, p)] != 0) ++p;
+  *col = inicio;
   *pos = p;
-  return i;
+  return p - inicio;
+}
+
+int get_palavra(const char* linha, char* palavra, int* col, int* pos) {
+  const int tam = acha_palavra(linha, col, pos);
+  if (tam > 0) {
+    std::memcpy(palavra, linha + *col, static_cast<std::size_t>(tam));
+    palavra[tam] = '\0';
+  }
+  return tam;
 }

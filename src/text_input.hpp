@@ -33,3 +33,8 @@ int eh_caracter_valido(char c);
 /// length. When no word is left: returns 0, leaves `palavra` untouched and
 /// sets `*col` and `*pos` to the offset of the terminator.
 int get_palavra(const char* linha, char* palavra, int* col, int* pos);
+
+/// get_palavra without the copy: finds the same next word of `linha`, sets
+/// `*col` and `*pos` as get_palavra does and returns the word's length (0
+/// when none is left); the word is the `length` bytes at `linha + *col`.
+int acha_palavra(const char* linha, int* col, int* pos);

@@ -1,5 +1,6 @@
 #include "text_processing.hpp"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -42,53 +43,113 @@ char* copia(char* p, const char (&literal)[N]) {
   return copia(p, literal, N - 1);
 }
 
-// Plain decimal of `v`, as "%d" prints a non-negative int.
-char* escreve_numero(char* p, unsigned v) {
-  char digitos[10];
-  int n = 0;
-  do {
-    digitos[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  while (n > 0) *p++ = digitos[--n];
-  return p;
+// The number of the current line in decimal, counted from 1, kept as text
+// and moved on by one digit carry per line: no division per line.
+struct numero_linha {
+  char digitos[16];  // the digits start at digitos + inicio and end at FIM
+  int inicio;
+  static constexpr int FIM = 15;
+};
+
+void primeira_linha(numero_linha& n) {
+  n.digitos[numero_linha::FIM - 1] = '1';
+  n.inicio = numero_linha::FIM - 1;
 }
 
-// `v` right-aligned in three places, as "%3d" prints a positive int.
-char* escreve_numero_3(char* p, unsigned v) {
-  if (v < 100) *p++ = ' ';
-  if (v < 10) *p++ = ' ';
-  return escreve_numero(p, v);
+void proxima_linha(numero_linha& n) {
+  int i = numero_linha::FIM - 1;
+  while (i >= n.inicio && n.digitos[i] == '9') n.digitos[i--] = '0';
+  if (i < n.inicio) {
+    n.inicio = i;  // one digit more: 99 becomes 100
+    n.digitos[i] = '1';
+  } else {
+    ++n.digitos[i];
+  }
+}
+
+std::size_t tam_numero(const numero_linha& n) {
+  return static_cast<std::size_t>(numero_linha::FIM - n.inicio);
 }
 
 constexpr char REGUA[] =
     "    0000000000111111111222222222233333333334444444445555555555566666666667\n"
     "    1234567890123456789012345678901234567890123456789012345678901234567890\n";
 
-// The ruler, the numbered line and the rules around it.
-void escreve_cabecalho(saida_buffer& s, const char* linha, int lin) {
+// The ruler, then the line number right-aligned in three places, a space,
+// the line up to its first zero byte, and the rules around it.
+void escreve_cabecalho(saida_buffer& s, const char* linha, const numero_linha& n) {
   char* p = reserva(s);
   p = copia(p, REGUA);
   p = copia(p, LINHA_REGRA);
   conclui(s, p);
   p = reserva(s);
-  p = escreve_numero_3(p, static_cast<unsigned>(lin) + 1);
+  for (std::size_t t = tam_numero(n); t < 3; ++t) *p++ = ' ';
+  p = copia(p, n.digitos + n.inicio, tam_numero(n));
   *p++ = ' ';
   p = copia(p, linha, std::strlen(linha));
   p = copia(p, LINHA_REGRA);
   conclui(s, p);
 }
 
-void escreve_palavra(saida_buffer& s, const char* palavra, int tam, int lin, int col) {
-  char* p = reserva(s);
-  p = copia(p, "    ");
-  p = copia(p, palavra, static_cast<std::size_t>(tam));
-  p = copia(p, " lin:");
-  p = escreve_numero(p, static_cast<unsigned>(lin) + 1);
+// What follows every word of a line: " lin:N col:", made once per line and
+// written as one fixed-size block (the bytes past it are overwritten next).
+struct sufixo_linha {
+  char texto[32];
+  std::size_t tam;
+};
+
+void monta_sufixo(sufixo_linha& sl, const numero_linha& n) {
+  char* p = copia(sl.texto, " lin:");
+  p = copia(p, n.digitos + n.inicio, tam_numero(n));
   p = copia(p, " col:");
-  p = escreve_numero(p, static_cast<unsigned>(col) + 1);
-  *p++ = '\n';
-  conclui(s, p);
+  sl.tam = static_cast<std::size_t>(p - sl.texto);
+}
+
+// "N\n" for every column a word can start at, 1 to 255, made at compile time.
+struct tabela_colunas {
+  char texto[TAM_TEXTO][4];
+  std::uint8_t tam[TAM_TEXTO];
+  constexpr tabela_colunas() : texto{}, tam{} {
+    for (unsigned v = 1; v < TAM_TEXTO; ++v) {
+      char* p = texto[v];
+      if (v >= 100) *p++ = static_cast<char>('0' + v / 100);
+      if (v >= 10) *p++ = static_cast<char>('0' + v / 10 % 10);
+      *p++ = static_cast<char>('0' + v % 10);
+      *p++ = '\n';
+      tam[v] = static_cast<std::uint8_t>(p - texto[v]);
+    }
+  }
+};
+constexpr tabela_colunas colunas;
+
+// Words up to this size are copied as one fixed-size block from the line;
+// the bytes copied past the word are overwritten next.
+constexpr std::size_t BLOCO_PALAVRA = 16;
+// The line buffer has this much room past its 256 bytes, so that the block
+// copy and the lookup's hash may read past a word at the end of the line.
+constexpr std::size_t FOLGA_LINHA = BLOCO_PALAVRA;
+static_assert(FOLGA_LINHA >= FOLGA_BUSCA, "the lookup reads within the line buffer");
+static_assert(4 + TAM_TEXTO + sizeof(sufixo_linha::texto) + 4 <= MAX_PEDACO,
+              "a word line, blocks included, fits in a reserved piece");
+
+// "    WORD lin:N col:C\n".
+void escreve_palavra(saida_buffer& s, const char* palavra, int tam, const sufixo_linha& sl,
+                     int col) {
+  char* p = reserva(s);
+  std::memcpy(p, "    ", 4);
+  p += 4;
+  const auto t = static_cast<std::size_t>(tam);
+  if (t <= BLOCO_PALAVRA) {
+    std::memcpy(p, palavra, BLOCO_PALAVRA);
+  } else {
+    std::memcpy(p, palavra, t);
+  }
+  p += t;
+  std::memcpy(p, sl.texto, sizeof sl.texto);
+  p += sl.tam;
+  const auto c = static_cast<std::size_t>(col) + 1;  // a column within a line: 1 to 255
+  std::memcpy(p, colunas.texto[c], sizeof colunas.texto[c]);
+  conclui(s, p + colunas.tam[c]);
 }
 
 void escreve_regra(saida_buffer& s) {
@@ -111,18 +172,26 @@ void criar_indice(const char* nome_arq, indice* indice_palavras, const lista_pal
   saida_buffer s;
   s.f = saida;
   s.usado = 0;
-  char linha[TAM_TEXTO];
+  char linha[TAM_TEXTO + FOLGA_LINHA] = {};  // whole, so reads past a word see defined bytes
   char palavra[TAM_TEXTO];
-  for (int lin = 0; le_linha(f, linha, TAM_TEXTO) > 0; ++lin) {
-    escreve_cabecalho(s, linha, lin);
+  sufixo_linha sl = {};
+  numero_linha n;
+  primeira_linha(n);
+  for (int lin = 0; le_linha(f, linha, TAM_TEXTO) > 0; ++lin, proxima_linha(n)) {
+    escreve_cabecalho(s, linha, n);
+    monta_sufixo(sl, n);
     int pos = 0;
     int col = 0;
     int tam = 0;
-    while ((tam = get_palavra(linha, palavra, &col, &pos)) > 0) {
-      escreve_palavra(s, palavra, tam, lin, col);
-      int slot = busca_tabela(importantes, palavras, palavra, tam, hash_palavra(palavra, tam));
+    // Words are taken in place; only one to be indexed is copied out.
+    while ((tam = acha_palavra(linha, &col, &pos)) > 0) {
+      const char* inicio = linha + col;
+      escreve_palavra(s, inicio, tam, sl, col);
+      int slot = busca_tabela(importantes, palavras, inicio, tam);
       if (slot >= 0 && !ja_oferecida[slot]) {
         ja_oferecida[slot] = true;
+        std::memcpy(palavra, inicio, static_cast<std::size_t>(tam));
+        palavra[tam] = '\0';
         insere_indice_palavras(indice_palavras, palavra, lin, col);
       }
     }

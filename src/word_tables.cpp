@@ -1,5 +1,6 @@
 #include "word_tables.hpp"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -25,6 +26,31 @@ std::size_t copia_palavra(char* destino, const char* origem) {
   std::memcpy(destino, origem, tam);
   destino[tam] = '\0';
   return tam;
+}
+
+// The eight bytes at `p` as one number, in memory order.
+std::uint64_t oito_bytes(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Hash of the `tam` bytes at `palavra`, taken eight at a time: the last,
+// partial group is masked, so the FOLGA_BUSCA bytes read past the word do
+// not count.
+std::uint32_t hash_palavra(const char* palavra, int tam) {
+  constexpr std::uint64_t MULT = 0x9E3779B97F4A7C15U;
+  std::uint64_t h = static_cast<std::uint64_t>(tam) * MULT;
+  int i = 0;
+  for (; i + 8 <= tam; i += 8) h = (h ^ oito_bytes(palavra + i)) * MULT;
+  if (i < tam) {
+    const auto resto = static_cast<unsigned>(tam - i);  // 1 to 7 bytes
+    const std::uint64_t mascara = std::endian::native == std::endian::little
+                                      ? ~std::uint64_t{0} >> (64 - 8 * resto)
+                                      : ~std::uint64_t{0} << (64 - 8 * resto);
+    h = (h ^ (oito_bytes(palavra + i) & mascara)) * MULT;
+  }
+  return static_cast<std::uint32_t>(h >> 32);
 }
 
 constexpr unsigned MASCARA_BALDES = tabela_busca::NUM_BALDES - 1;
@@ -68,21 +94,11 @@ int busca_palavra(const char* palavra, const lista_palavras& lst) {
   return -1;
 }
 
-std::uint32_t hash_palavra(const char* palavra, int tam) {
-  // FNV-1a: one multiply per byte, well spread for short words.
-  std::uint32_t h = 2166136261U;
-  for (int i = 0; i < tam; ++i) {
-    h ^= static_cast<unsigned char>(palavra[i]);
-    h *= 16777619U;
-  }
-  return h;
-}
-
 void monta_tabela_busca(const lista_palavras& lst, tabela_busca* tab) {
   for (std::int16_t& s : tab->slot) s = -1;
+  char palavra[TAM_TEXTO + FOLGA_BUSCA] = {};  // room for the hash to read past the word
   for (int i = 0; i < lst.num_elem; ++i) {
-    const char* palavra = lst.palavras[i];
-    int tam = static_cast<int>(std::strlen(palavra));
+    int tam = static_cast<int>(copia_palavra(palavra, lst.palavras[i]));
     std::uint32_t hash = hash_palavra(palavra, tam);
     unsigned b = balde_de(*tab, lst, palavra, tam, hash);
     if (tab->slot[b] >= 0) continue;  // a duplicate: the first slot answers
@@ -92,10 +108,9 @@ void monta_tabela_busca(const lista_palavras& lst, tabela_busca* tab) {
   }
 }
 
-int busca_tabela(const tabela_busca& tab, const lista_palavras& lst, const char* palavra, int tam,
-                 std::uint32_t hash) {
+int busca_tabela(const tabela_busca& tab, const lista_palavras& lst, const char* palavra, int tam) {
   if (tam > TAM_MAX_PALAVRA) return -1;
-  return tab.slot[balde_de(tab, lst, palavra, tam, hash)];
+  return tab.slot[balde_de(tab, lst, palavra, tam, hash_palavra(palavra, tam))];
 }
 
 void insere_indice_palavras(indice* ind, const char* palavra, int lin, int col) {

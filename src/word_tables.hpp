@@ -59,16 +59,17 @@ struct tabela_busca {
   std::uint32_t hash[NUM_BALDES];  ///< hash of that word
 };
 
-/// Returns the hash that tabela_busca uses for the `tam` bytes at `palavra`.
-std::uint32_t hash_palavra(const char* palavra, int tam);
-
 /// Build `tab` over `lst`: each distinct word once, at its first slot.
 void monta_tabela_busca(const lista_palavras& lst, tabela_busca* tab);
 
-/// Returns what busca_palavra(palavra, lst) returns, for the `lst` that `tab`
-/// was built from. `tam` is the length of `palavra` and `hash` its hash_palavra.
-int busca_tabela(const tabela_busca& tab, const lista_palavras& lst, const char* palavra, int tam,
-                 std::uint32_t hash);
+/// Returns what busca_palavra returns for the `tam` bytes at `palavra`, for
+/// the `lst` that `tab` was built from. The word need not be terminated, but
+/// the hash reads it eight bytes at a time: the 7 bytes past its end must be
+/// readable (they do not count).
+int busca_tabela(const tabela_busca& tab, const lista_palavras& lst, const char* palavra, int tam);
+
+/// How many bytes past a word busca_tabela may read.
+constexpr int FOLGA_BUSCA = 7;
 
 /// Record that `palavra` first occurs at line `lin` and column `col`, both
 /// counted from 0 (stored counted from 1), keeping the entries sorted. A word

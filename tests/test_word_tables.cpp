@@ -128,7 +128,7 @@ TEST(BuscaPalavra, FirstEqualSlotOrMinusOne) {
 TEST(TabelaBusca, AgreesWithBuscaPalavra) {
   std::mt19937 rng(7);
   auto word = [&rng] {
-    std::string w(rng() % 4, 'a');
+    std::string w(rng() % 12, 'a');  // across the eight-byte groups of the hash
     for (char& ch : w) ch = static_cast<char>("abAB\xe9\xff"[rng() % 6]);
     return w;
   };
@@ -140,8 +140,10 @@ TEST(TabelaBusca, AgreesWithBuscaPalavra) {
     monta_tabela_busca(*lst, tab.get());
     for (int probe = 0; probe < 200; ++probe) {
       std::string w = word();
-      int tam = static_cast<int>(w.size());
-      ASSERT_EQ(busca_tabela(*tab, *lst, w.c_str(), tam, hash_palavra(w.c_str(), tam)),
+      char palavra[TAM_TEXTO];
+      std::memset(palavra, 'z', sizeof palavra);  // bytes past the word must not count
+      std::memcpy(palavra, w.c_str(), w.size() + 1);
+      ASSERT_EQ(busca_tabela(*tab, *lst, palavra, static_cast<int>(w.size())),
                 busca_palavra(w.c_str(), *lst))
           << "round " << round << ", word '" << w << "'";
     }

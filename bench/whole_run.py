@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Whole-run benchmark: the program against copying its own output with dd
+and against grep on the same input, interleaved, medians of several rounds.
+
+usage: whole_run.py PROGRAM [--gen GEN.PY] [--rounds N] [--work DIR] [--big MB]
+
+GEN.PY makes texto.txt and palavras.txt of a given size (default: the
+workplace generator ../shared/bench/gen.py beside the repository). Prints the
+medians, the ratios, the peak resident size of 1 MB and big runs, and how
+the time grows from 10 MB to the big size."""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def run(cmd, cwd, out_path, fresh=None):
+    """Wall time in seconds of one command writing to a new file: `out_path`,
+    its standard output, or `fresh`, a file it opens itself."""
+    for path in (out_path, fresh):
+        if path and path != os.devnull and os.path.exists(path):
+            os.remove(path)  # no run pays for truncating the last one's output
+    with open(out_path, "wb") as out:
+        start = time.perf_counter()
+        status = subprocess.run(cmd, cwd=cwd, stdout=out, stderr=subprocess.DEVNULL).returncode
+        elapsed = time.perf_counter() - start
+    if status not in (0, 1):  # grep says 1 for no match
+        sys.exit(f"{cmd[0]} failed with status {status}")
+    return elapsed
+
+
+def peak_rss(prog, cwd):
+    """Peak resident size in KiB, as GNU time measures it (from its own small
+    fork, not from this interpreter's)."""
+    with tempfile.NamedTemporaryFile() as t:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", t.name, prog], cwd=cwd,
+                       stdout=subprocess.DEVNULL, check=True)
+        return int(open(t.name).read().split()[-1])
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("program")
+    ap.add_argument("--gen", default=os.path.join(HERE, "..", "..", "shared", "bench", "gen.py"))
+    ap.add_argument("--rounds", type=int, default=7)
+    ap.add_argument("--work", default=None)
+    ap.add_argument("--big", type=int, default=100)
+    a = ap.parse_args()
+    prog = os.path.abspath(a.program)
+    work = a.work or tempfile.mkdtemp(prefix="indexador_bench_")
+    sizes = [1, 10, a.big]
+    dirs = {}
+    for mb in sizes:
+        d = os.path.join(work, f"{mb}mb")
+        if not os.path.exists(os.path.join(d, "texto.txt")):
+            subprocess.run([sys.executable, a.gen, d, str(mb), "1"], check=True)
+        dirs[mb] = d
+    out = os.path.join(work, "out")
+    expected = {}
+    for mb in (10, a.big):
+        expected[mb] = os.path.join(dirs[mb], "expected_output")
+        run([prog], dirs[mb], expected[mb])
+
+    times = {k: [] for k in ("prog10", "dd10", "grep10", "progbig", "ddbig")}
+    rss = {1: [], a.big: []}
+    grep = ["grep", "-o", "-n", "-b", "-w", "-F", "-f", "palavras.txt", "texto.txt"]
+    for _ in range(a.rounds):
+        times["prog10"].append(run([prog], dirs[10], out))
+        times["dd10"].append(run(["dd", f"if={expected[10]}", f"of={out}", "bs=64k"], dirs[10], os.devnull, out))
+        times["grep10"].append(run(grep, dirs[10], out))
+        times["progbig"].append(run([prog], dirs[a.big], out))
+        times["ddbig"].append(run(["dd", f"if={expected[a.big]}", f"of={out}", "bs=64k"], dirs[a.big], os.devnull, out))
+    os.remove(out)
+    have_time = os.access("/usr/bin/time", os.X_OK)
+    for mb in rss:
+        rss[mb].append(peak_rss(prog, dirs[mb]) if have_time else 0)
+
+    med = {k: statistics.median(v) for k, v in times.items()}
+    out_mb = os.path.getsize(expected[10]) / 2**20
+    print(f"machine: {os.cpu_count()} cores; {a.rounds} interleaved rounds; medians")
+    print(f"10 MB text, {out_mb:.0f} MB of output:")
+    print(f"  indexador      {med['prog10'] * 1000:8.1f} ms")
+    print(f"  dd (copy)      {med['dd10'] * 1000:8.1f} ms   indexador / dd   = {med['prog10'] / med['dd10']:.2f}  (target <= 1.5, stretch 1.3)")
+    print(f"  grep -owFf     {med['grep10'] * 1000:8.1f} ms   indexador / grep = {med['prog10'] / med['grep10']:.2f}  (target <= 0.5)")
+    print(f"{a.big} MB text:")
+    print(f"  indexador      {med['progbig'] * 1000:8.1f} ms   {a.big} MB / 10 MB = {med['progbig'] / med['prog10']:.2f}  (target <= {a.big / 10 * 1.05:.1f})")
+    print(f"  dd (copy)      {med['ddbig'] * 1000:8.1f} ms   indexador / dd   = {med['progbig'] / med['ddbig']:.2f}")
+    if not have_time:
+        print("peak resident size: not measured (needs GNU time, Debian package 'time')")
+    print(f"peak resident size: {max(rss[1])} KiB on 1 MB, {max(rss[a.big])} KiB on {a.big} MB"
+          f"  (difference {max(rss[a.big]) - max(rss[1])} KiB; target within 64, under 4096)")
+    if a.work is None:
+        shutil.rmtree(work)
+
+
+main()
