@@ -1,6 +1,12 @@
 #include "text_input.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__) && !defined(INDEXADOR_SEM_SIMD)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -28,6 +34,18 @@ constexpr int TAM_MAX_PALAVRA = TAM_TEXTO - 1;
 // class table like any other value.
 unsigned char byte_em(const char* linha, int i) {
   return static_cast<unsigned char>(linha[i]);
+}
+
+// The next word of `linha` at or after `*pos`, left in place: sets `*col` to
+// its start and `*pos` past it, and returns its length (0 when none is left).
+int acha_palavra(const char* linha, int* col, int* pos) {
+  int p = *pos;
+  while (classe.valido[byte_em(linha, p)] == 0) ++p;  // stops at the terminator too
+  const int inicio = p;
+  while (p - inicio < TAM_MAX_PALAVRA && classe.em_palavra[byte_em(linha, p)] != 0) ++p;
+  *col = inicio;
+  *pos = p;
+  return p - inicio;
 }
 
 }  // namespace
@@ -66,16 +84,6 @@ int eh_caracter_valido(char c) {
   return classe.valido[static_cast<unsigned char>(c)];
 }
 
-int acha_palavra(const char* linha, int* col, int* pos) {
-  int p = *pos;
-  while (classe.valido[byte_em(linha, p)] == 0) ++p;  // stops at the terminator too
-  const int inicio = p;
-  while (p - inicio < TAM_MAX_PALAVRA && classe.em_palavra[byte_em(linha, p)] != 0) ++p;
-  *col = inicio;
-  *pos = p;
-  return p - inicio;
-}
-
 int get_palavra(const char* linha, char* palavra, int* col, int* pos) {
   const int tam = acha_palavra(linha, col, pos);
   if (tam > 0) {
@@ -83,4 +91,71 @@ int get_palavra(const char* linha, char* palavra, int* col, int* pos) {
     palavra[tam] = '\0';
   }
   return tam;
+}
+
+namespace {
+
+// Bit k set when byte k of the 16 at `p` is a word character.
+#if defined(__SSE2__) && !defined(INDEXADOR_SEM_SIMD)
+unsigned marca_16(const char* p) {
+  // The terminator and the nine separators, each compared with all 16 bytes.
+  __m128i v;
+  std::memcpy(&v, p, sizeof v);  // an unaligned load
+  auto igual = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  const __m128i fora = _mm_or_si128(
+      _mm_or_si128(_mm_or_si128(igual('\0'), igual(' ')), _mm_or_si128(igual('.'), igual(','))),
+      _mm_or_si128(
+          _mm_or_si128(_mm_or_si128(igual(';'), igual(':')), _mm_or_si128(igual('?'), igual('!'))),
+          _mm_or_si128(igual('-'), igual('\n'))));
+  return ~static_cast<unsigned>(_mm_movemask_epi8(fora)) & 0xFFFFU;
+}
+#else
+unsigned marca_16(const char* p) {
+  unsigned m = 0;
+  for (unsigned k = 0; k < 16; ++k)
+    m |= unsigned{classe.em_palavra[static_cast<unsigned char>(p[k])]} << k;
+  return m;
+}
+#endif
+
+}  // namespace
+
+void marca_palavras(const char* linha, int tam, mapa_palavras* mapa) {
+  for (std::uint64_t& grupo : mapa->bits) grupo = 0;
+  for (int i = 0; i < tam; i += 16) {
+    std::uint64_t m = marca_16(linha + i);
+    if (tam - i < 16) m &= (std::uint64_t{1} << (tam - i)) - 1;  // nothing past the text
+    mapa->bits[i / 64] |= m << (i % 64);
+  }
+  mapa->tam = tam;
+}
+
+namespace {
+
+constexpr int NUM_GRUPOS = TAM_TEXTO / 64;
+
+// The first offset at or after `de` whose bit is `valor`, or TAM_TEXTO.
+int proximo_bit(const mapa_palavras& mapa, int de, bool valor) {
+  int g = de / 64;
+  auto grupo = [&](int i) { return valor ? mapa.bits[i] : ~mapa.bits[i]; };
+  std::uint64_t x = grupo(g) & (~std::uint64_t{0} << (de % 64));
+  while (x == 0) {
+    if (++g == NUM_GRUPOS) return TAM_TEXTO;
+    x = grupo(g);
+  }
+  return g * 64 + std::countr_zero(x);
+}
+
+}  // namespace
+
+int proxima_palavra(const mapa_palavras& mapa, int* col, int* pos) {
+  const int inicio = proximo_bit(mapa, *pos, true);
+  if (inicio >= mapa.tam) {
+    *col = *pos = mapa.tam;
+    return 0;
+  }
+  const int fim = proximo_bit(mapa, inicio, false);  // at most tam: no bit is set from there
+  *col = inicio;
+  *pos = fim;
+  return fim - inicio;
 }

@@ -1,6 +1,7 @@
 // Text input: reading a line from a file, and cutting a line into words.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 /// Capacity, terminator included, of every line, word and result buffer:
@@ -34,7 +35,21 @@ int eh_caracter_valido(char c);
 /// sets `*col` and `*pos` to the offset of the terminator.
 int get_palavra(const char* linha, char* palavra, int* col, int* pos);
 
-/// get_palavra without the copy: finds the same next word of `linha`, sets
-/// `*col` and `*pos` as get_palavra does and returns the word's length (0
-/// when none is left); the word is the `length` bytes at `linha + *col`.
-int acha_palavra(const char* linha, int* col, int* pos);
+/// Where the words of one line are: bit i is set when byte i is a word
+/// character. Made once per line, it lets the words be found 64 bytes at a
+/// time instead of one byte at a time.
+struct mapa_palavras {
+  std::uint64_t bits[TAM_TEXTO / 64];  ///< bit i of the line is bit i % 64 of bits[i / 64]
+  int tam;                             ///< length of the text mapped, 0 to 255
+};
+
+/// Map the first `tam` bytes of `linha`, 0 <= `tam` < TAM_TEXTO: the text of
+/// a line, which ends at its first zero byte. The bytes are read 16 at a
+/// time, so `linha` must have TAM_TEXTO readable bytes; those past `tam` do
+/// not count.
+void marca_palavras(const char* linha, int tam, mapa_palavras* mapa);
+
+/// The next word of the mapped text at or after `*pos`, which starts at 0:
+/// the same words, with the same `*col` and `*pos`, that get_palavra finds
+/// in that text. Returns the word's length, or 0 when none is left.
+int proxima_palavra(const mapa_palavras& mapa, int* col, int* pos);

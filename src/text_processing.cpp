@@ -77,7 +77,7 @@ constexpr char REGUA[] =
 
 // The ruler, then the line number right-aligned in three places, a space,
 // the line up to its first zero byte, and the rules around it.
-void escreve_cabecalho(saida_buffer& s, const char* linha, const numero_linha& n) {
+void escreve_cabecalho(saida_buffer& s, const char* texto, std::size_t tam, const numero_linha& n) {
   char* p = reserva(s);
   p = copia(p, REGUA);
   p = copia(p, LINHA_REGRA);
@@ -86,7 +86,7 @@ void escreve_cabecalho(saida_buffer& s, const char* linha, const numero_linha& n
   for (std::size_t t = tam_numero(n); t < 3; ++t) *p++ = ' ';
   p = copia(p, n.digitos + n.inicio, tam_numero(n));
   *p++ = ' ';
-  p = copia(p, linha, std::strlen(linha));
+  p = copia(p, texto, tam);
   p = copia(p, LINHA_REGRA);
   conclui(s, p);
 }
@@ -135,9 +135,7 @@ static_assert(4 + TAM_TEXTO + sizeof(sufixo_linha::texto) + 4 <= MAX_PEDACO,
 // "    WORD lin:N col:C\n".
 void escreve_palavra(saida_buffer& s, const char* palavra, int tam, const sufixo_linha& sl,
                      int col) {
-  char* p = reserva(s);
-  std::memcpy(p, "    ", 4);
-  p += 4;
+  char* p = copia(reserva(s), "    ");
   const auto t = static_cast<std::size_t>(tam);
   if (t <= BLOCO_PALAVRA) {
     std::memcpy(p, palavra, BLOCO_PALAVRA);
@@ -175,16 +173,19 @@ void criar_indice(const char* nome_arq, indice* indice_palavras, const lista_pal
   char linha[TAM_TEXTO + FOLGA_LINHA] = {};  // whole, so reads past a word see defined bytes
   char palavra[TAM_TEXTO];
   sufixo_linha sl = {};
+  mapa_palavras mapa;
   numero_linha n;
   primeira_linha(n);
   for (int lin = 0; le_linha(f, linha, TAM_TEXTO) > 0; ++lin, proxima_linha(n)) {
-    escreve_cabecalho(s, linha, n);
+    const std::size_t tam_texto = std::strlen(linha);  // the line's text ends at a zero byte
+    escreve_cabecalho(s, linha, tam_texto, n);
     monta_sufixo(sl, n);
+    marca_palavras(linha, static_cast<int>(tam_texto), &mapa);
     int pos = 0;
     int col = 0;
     int tam = 0;
     // Words are taken in place; only one to be indexed is copied out.
-    while ((tam = acha_palavra(linha, &col, &pos)) > 0) {
+    while ((tam = proxima_palavra(mapa, &col, &pos)) > 0) {
       const char* inicio = linha + col;
       escreve_palavra(s, inicio, tam, sl, col);
       int slot = busca_tabela(importantes, palavras, inicio, tam);

@@ -1,5 +1,6 @@
 #include "word_tables.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -35,39 +36,52 @@ std::uint64_t oito_bytes(const char* p) {
   return v;
 }
 
-// Hash of the `tam` bytes at `palavra`, taken eight at a time: the last,
-// partial group is masked, so the FOLGA_BUSCA bytes read past the word do
-// not count.
-std::uint32_t hash_palavra(const char* palavra, int tam) {
+// The `resto` (1 to 8) first bytes of the eight at `p`; the others zero.
+std::uint64_t primeiros(const char* p, unsigned resto) {
+  const unsigned fora = 8 * (8 - resto);
+  const std::uint64_t tudo = ~std::uint64_t{0};
+  const std::uint64_t mascara =
+      std::endian::native == std::endian::little ? tudo >> fora : tudo << fora;
+  return oito_bytes(p) & mascara;
+}
+
+// What a lookup compares: a hash of the `tam` bytes at `palavra`, taken eight
+// at a time (the last group masked, so the FOLGA_BUSCA bytes read past the
+// word do not count), and the word's first group.
+struct chave {
+  std::uint32_t hash;
+  std::uint64_t inicio;
+};
+
+inline chave chave_de(const char* palavra, int tam) {
   constexpr std::uint64_t MULT = 0x9E3779B97F4A7C15U;
-  std::uint64_t h = static_cast<std::uint64_t>(tam) * MULT;
-  int i = 0;
-  for (; i + 8 <= tam; i += 8) h = (h ^ oito_bytes(palavra + i)) * MULT;
-  if (i < tam) {
-    const auto resto = static_cast<unsigned>(tam - i);  // 1 to 7 bytes
-    const std::uint64_t mascara = std::endian::native == std::endian::little
-                                      ? ~std::uint64_t{0} >> (64 - 8 * resto)
-                                      : ~std::uint64_t{0} << (64 - 8 * resto);
-    h = (h ^ (oito_bytes(palavra + i) & mascara)) * MULT;
-  }
-  return static_cast<std::uint32_t>(h >> 32);
+  const auto t = static_cast<unsigned>(tam);
+  const std::uint64_t inicio = t == 0 ? 0 : primeiros(palavra, std::min(8U, t));
+  std::uint64_t h = ((t * MULT) ^ inicio) * MULT;
+  unsigned i = 8;
+  for (; i + 8 <= t; i += 8) h = (h ^ oito_bytes(palavra + i)) * MULT;
+  if (i < t) h = (h ^ primeiros(palavra + i, t - i)) * MULT;
+  return {static_cast<std::uint32_t>(h >> 32), inicio};
 }
 
 constexpr unsigned MASCARA_BALDES = tabela_busca::NUM_BALDES - 1;
 static_assert((tabela_busca::NUM_BALDES & MASCARA_BALDES) == 0, "buckets must be a power of two");
 
 // Returns the bucket holding the word, or the empty bucket where it belongs.
-unsigned balde_de(const tabela_busca& tab, const lista_palavras& lst, const char* palavra, int tam,
-                  std::uint32_t hash) {
-  unsigned b = hash & MASCARA_BALDES;
-  while (tab.slot[b] >= 0) {
-    if (tab.hash[b] == hash && tab.tam[b] == tam &&
-        std::memcmp(lst.palavras[tab.slot[b]], palavra, static_cast<std::size_t>(tam)) == 0) {
+// A word of up to eight bytes is whole in `inicio`; a longer one is compared
+// past its first eight bytes with the list's copy.
+inline unsigned balde_de(const tabela_busca& tab, const lista_palavras& lst, const char* palavra,
+                         int tam, const chave& k) {
+  unsigned b = k.hash & MASCARA_BALDES;
+  for (;; b = (b + 1) & MASCARA_BALDES) {
+    const tabela_busca::balde& e = tab.baldes[b];
+    if (e.slot < 0) return b;
+    if (e.hash == k.hash && e.tam == tam && e.inicio == k.inicio &&
+        (tam <= 8 || std::memcmp(lst.palavras[e.slot] + 8, palavra + 8,
+                                 static_cast<std::size_t>(tam - 8)) == 0)) {
       return b;
     }
-    b = (b + 1) & MASCARA_BALDES;
   }
-  return b;
 }
 
 }  // namespace
@@ -95,22 +109,20 @@ int busca_palavra(const char* palavra, const lista_palavras& lst) {
 }
 
 void monta_tabela_busca(const lista_palavras& lst, tabela_busca* tab) {
-  for (std::int16_t& s : tab->slot) s = -1;
+  for (tabela_busca::balde& e : tab->baldes) e.slot = -1;
   char palavra[TAM_TEXTO + FOLGA_BUSCA] = {};  // room for the hash to read past the word
   for (int i = 0; i < lst.num_elem; ++i) {
-    int tam = static_cast<int>(copia_palavra(palavra, lst.palavras[i]));
-    std::uint32_t hash = hash_palavra(palavra, tam);
-    unsigned b = balde_de(*tab, lst, palavra, tam, hash);
-    if (tab->slot[b] >= 0) continue;  // a duplicate: the first slot answers
-    tab->slot[b] = static_cast<std::int16_t>(i);
-    tab->tam[b] = static_cast<std::uint8_t>(tam);
-    tab->hash[b] = hash;
+    const int tam = static_cast<int>(copia_palavra(palavra, lst.palavras[i]));
+    const chave k = chave_de(palavra, tam);
+    tabela_busca::balde& e = tab->baldes[balde_de(*tab, lst, palavra, tam, k)];
+    if (e.slot >= 0) continue;  // a duplicate: the first slot answers
+    e = {k.inicio, k.hash, static_cast<std::int16_t>(i), static_cast<std::uint8_t>(tam)};
   }
 }
 
 int busca_tabela(const tabela_busca& tab, const lista_palavras& lst, const char* palavra, int tam) {
   if (tam > TAM_MAX_PALAVRA) return -1;
-  return tab.slot[balde_de(tab, lst, palavra, tam, hash_palavra(palavra, tam))];
+  return tab.baldes[balde_de(tab, lst, palavra, tam, chave_de(palavra, tam))].slot;
 }
 
 void insere_indice_palavras(indice* ind, const char* palavra, int lin, int col) {

@@ -52,11 +52,16 @@ int busca_palavra(const char* palavra, const lista_palavras& lst);
 /// with every slot. It answers exactly what busca_palavra answers for the
 /// list it was built from, as long as that list does not change.
 struct tabela_busca {
+  /// One bucket: all that a lookup needs to reject a word, in one place.
+  struct balde {
+    std::uint64_t inicio;  ///< the word's first bytes, up to eight, the rest zero
+    std::uint32_t hash;    ///< hash of the whole word
+    std::int16_t slot;     ///< first list slot holding the word, or -1 for an empty bucket
+    std::uint8_t tam;      ///< length of the word
+  };
   /// Buckets: a power of two, four times the list, so probe runs stay short.
   static constexpr int NUM_BALDES = 4 * MAX_PALAVRAS;
-  std::int16_t slot[NUM_BALDES];   ///< first list slot holding the word, or -1 for an empty bucket
-  std::uint8_t tam[NUM_BALDES];    ///< length of that word
-  std::uint32_t hash[NUM_BALDES];  ///< hash of that word
+  balde baldes[NUM_BALDES];
 };
 
 /// Build `tab` over `lst`: each distinct word once, at its first slot.

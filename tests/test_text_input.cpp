@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,38 @@ TEST(GetPalavra, NoWordLeftLeavesTheBufferAndStopsAtTheEnd) {
   EXPECT_STREQ(palavra, "keep");
   EXPECT_EQ(pos, 5);
   EXPECT_EQ(col, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// The line map must find exactly the words get_palavra finds, on lines of
+// every length up to 255 bytes, whatever lies in the buffer past the text.
+TEST(MapaPalavras, SameWordsAsGetPalavra) {
+  std::mt19937 rng(11);
+  const char alphabet[] = "ab .,;:?!-\n\t\r'\x80\xff";
+  for (int round = 0; round < 3000; ++round) {
+    const int tam = static_cast<int>(rng() % TAM_TEXTO);
+    char linha[TAM_TEXTO + 16];
+    for (char& c : linha) c = alphabet[rng() % (sizeof alphabet - 1)];
+    linha[tam] = '\0';
+    mapa_palavras mapa;
+    marca_palavras(linha, tam, &mapa);
+    std::vector<Word> expected = words_of(linha);
+    int pos = 0;
+    int col = -1;
+    std::size_t k = 0;
+    for (int n; (n = proxima_palavra(mapa, &col, &pos)) > 0; ++k) {
+      ASSERT_LT(k, expected.size()) << "round " << round;
+      EXPECT_EQ(std::string(linha + col, static_cast<std::size_t>(n)), expected[k].text);
+      EXPECT_EQ(col, expected[k].col);
+      EXPECT_EQ(pos, col + n);
+    }
+    EXPECT_EQ(k, expected.size()) << "round " << round;
+    EXPECT_EQ(pos, tam);
+    EXPECT_EQ(col, tam);
+  }
 }
 
 }  // namespace
