@@ -121,40 +121,42 @@ unsigned marca_16(const char* p) {
 }  // namespace
 
 void marca_palavras(const char* linha, int tam, mapa_palavras* mapa) {
-  for (std::uint64_t& grupo : mapa->bits) grupo = 0;
+  std::uint64_t palavra[mapa_palavras::NUM_GRUPOS] = {};  // bit i: byte i is a word character
   for (int i = 0; i < tam; i += 16) {
     std::uint64_t m = marca_16(linha + i);
     if (tam - i < 16) m &= (std::uint64_t{1} << (tam - i)) - 1;  // nothing past the text
-    mapa->bits[i / 64] |= m << (i % 64);
+    palavra[i / 64] |= m << (i % 64);
+  }
+  // A word starts where a word byte follows a separator, and ends where a
+  // separator (or the end) follows a word byte; the groups carry into each other.
+  std::uint64_t anterior = 0;  // bit 0: the byte before this group was a word byte
+  for (int g = 0; g < mapa_palavras::NUM_GRUPOS; ++g) {
+    const std::uint64_t deslocado = (palavra[g] << 1) | anterior;
+    mapa->inicios[g] = palavra[g] & ~deslocado;
+    mapa->fins[g] = ~palavra[g] & deslocado;
+    anterior = palavra[g] >> 63;
   }
   mapa->tam = tam;
+  mapa->grupo_inicio = mapa->grupo_fim = 0;
+  mapa->resto_inicio = mapa->inicios[0];
+  mapa->resto_fim = mapa->fins[0];
 }
 
-namespace {
-
-constexpr int NUM_GRUPOS = TAM_TEXTO / 64;
-
-// The first offset at or after `de` whose bit is `valor`, or TAM_TEXTO.
-int proximo_bit(const mapa_palavras& mapa, int de, bool valor) {
-  int g = de / 64;
-  auto grupo = [&](int i) { return valor ? mapa.bits[i] : ~mapa.bits[i]; };
-  std::uint64_t x = grupo(g) & (~std::uint64_t{0} << (de % 64));
-  while (x == 0) {
-    if (++g == NUM_GRUPOS) return TAM_TEXTO;
-    x = grupo(g);
+int proxima_palavra(mapa_palavras* mapa, int* col, int* pos) {
+  while (mapa->resto_inicio == 0) {
+    if (++mapa->grupo_inicio == mapa_palavras::NUM_GRUPOS) {
+      mapa->grupo_inicio = mapa_palavras::NUM_GRUPOS - 1;  // stays at the end
+      *col = *pos = mapa->tam;
+      return 0;
+    }
+    mapa->resto_inicio = mapa->inicios[mapa->grupo_inicio];
   }
-  return g * 64 + std::countr_zero(x);
-}
-
-}  // namespace
-
-int proxima_palavra(const mapa_palavras& mapa, int* col, int* pos) {
-  const int inicio = proximo_bit(mapa, *pos, true);
-  if (inicio >= mapa.tam) {
-    *col = *pos = mapa.tam;
-    return 0;
-  }
-  const int fim = proximo_bit(mapa, inicio, false);  // at most tam: no bit is set from there
+  // Every start has its end after it, so this finds one before the last group ends.
+  while (mapa->resto_fim == 0) mapa->resto_fim = mapa->fins[++mapa->grupo_fim];
+  const int inicio = mapa->grupo_inicio * 64 + std::countr_zero(mapa->resto_inicio);
+  const int fim = mapa->grupo_fim * 64 + std::countr_zero(mapa->resto_fim);
+  mapa->resto_inicio &= mapa->resto_inicio - 1;
+  mapa->resto_fim &= mapa->resto_fim - 1;
   *col = inicio;
   *pos = fim;
   return fim - inicio;

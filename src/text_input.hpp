@@ -35,21 +35,26 @@ int eh_caracter_valido(char c);
 /// sets `*col` and `*pos` to the offset of the terminator.
 int get_palavra(const char* linha, char* palavra, int* col, int* pos);
 
-/// Where the words of one line are: bit i is set when byte i is a word
-/// character. Made once per line, it lets the words be found 64 bytes at a
-/// time instead of one byte at a time.
+/// Where the words of one line are, as bitmaps of the line's bytes, and a
+/// cursor over them. Made once per line, it lets the words be found 64 bytes
+/// at a time instead of one byte at a time.
 struct mapa_palavras {
-  std::uint64_t bits[TAM_TEXTO / 64];  ///< bit i of the line is bit i % 64 of bits[i / 64]
-  int tam;                             ///< length of the text mapped, 0 to 255
+  static constexpr int NUM_GRUPOS = TAM_TEXTO / 64;
+  std::uint64_t inicios[NUM_GRUPOS];      ///< bit i % 64 of group i / 64: a word starts at byte i
+  std::uint64_t fins[NUM_GRUPOS];         ///< the same for the byte just past a word
+  int tam;                                ///< length of the text mapped, 0 to 255
+  int grupo_inicio, grupo_fim;            ///< the cursor: groups of the next start and end
+  std::uint64_t resto_inicio, resto_fim;  ///< what those groups still hold
 };
 
 /// Map the first `tam` bytes of `linha`, 0 <= `tam` < TAM_TEXTO: the text of
 /// a line, which ends at its first zero byte. The bytes are read 16 at a
 /// time, so `linha` must have TAM_TEXTO readable bytes; those past `tam` do
-/// not count.
+/// not count. The cursor is set to the first word.
 void marca_palavras(const char* linha, int tam, mapa_palavras* mapa);
 
-/// The next word of the mapped text at or after `*pos`, which starts at 0:
+/// Move the cursor to the next word of the mapped text, from left to right:
 /// the same words, with the same `*col` and `*pos`, that get_palavra finds
-/// in that text. Returns the word's length, or 0 when none is left.
-int proxima_palavra(const mapa_palavras& mapa, int* col, int* pos);
+/// in that text called with the same `col` and `pos`. Returns the word's
+/// length, or 0 when none is left.
+int proxima_palavra(mapa_palavras* mapa, int* col, int* pos);

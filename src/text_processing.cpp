@@ -8,6 +8,8 @@ namespace {
 // The report goes out through a buffer of its own, one fwrite per buffer-full:
 // a formatted print per output line would cost more than the scan itself.
 constexpr std::size_t TAM_SAIDA = std::size_t{64} * 1024;
+// The text is read through a buffer of this size.
+constexpr std::size_t TAM_ENTRADA = std::size_t{64} * 1024;
 // Room for the longest piece written at once: a numbered line (11 digits, a
 // space, 255 bytes) or a word line, each with a rule line after it.
 constexpr std::size_t MAX_PEDACO = 512;
@@ -160,6 +162,10 @@ void criar_indice(const char* nome_arq, indice* indice_palavras, const lista_pal
                   std::FILE* saida) {
   std::FILE* f = std::fopen(nome_arq, "r");
   if (f == nullptr) return;
+  // The text is read in large blocks, through a buffer of the scan's own
+  // rather than one the C library would allocate.
+  char entrada[TAM_ENTRADA];
+  std::setvbuf(f, entrada, _IOFBF, sizeof entrada);
 
   tabela_busca importantes;
   monta_tabela_busca(palavras, &importantes);
@@ -185,7 +191,7 @@ void criar_indice(const char* nome_arq, indice* indice_palavras, const lista_pal
     int col = 0;
     int tam = 0;
     // Words are taken in place; only one to be indexed is copied out.
-    while ((tam = proxima_palavra(mapa, &col, &pos)) > 0) {
+    while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
       const char* inicio = linha + col;
       escreve_palavra(s, inicio, tam, sl, col);
       int slot = busca_tabela(importantes, palavras, inicio, tam);

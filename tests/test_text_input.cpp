@@ -54,7 +54,9 @@ TEST(LeLinha, CutsTheStreamIntoLines) {
       {"empty lines count, no final newline", "a\n\nb", 256, {{"a\n", 2}, {"\n", 1}, {"b", 1}}},
       {"254 bytes and newline fit whole", b254 + "\n", 256, {{b254 + "\n", 255}}},
       {"255 bytes: the newline comes alone", b255 + "\n", 256, {{b255, 255}, {"\n", 1}}},
-      {"600 bytes: three pieces", b600 + "\n", 256,
+      {"600 bytes: three pieces",
+       b600 + "\n",
+       256,
        {{b600.substr(0, 255), 255}, {b600.substr(0, 255), 255}, {b600.substr(0, 90) + "\n", 91}}},
       {"zero and high bytes are line data", "a\0b\xff\x80\n"s, 256, {{"a\0b\xff\x80\n"s, 6}}},
       {"CR before LF dropped", "end\r\nx\r\n", 256, {{"end\n", 4}, {"x\n", 2}}},
@@ -123,7 +125,8 @@ struct ScannerCase {
 TEST(GetPalavra, WordsAndTheirOffsets) {
   const std::string a300(300, 'a');
   const ScannerCase cases[] = {
-      {"The cat sat on the mat.\n", {{"The", 0}, {"cat", 4}, {"sat", 8}, {"on", 12}, {"the", 15}, {"mat", 19}}},
+      {"The cat sat on the mat.\n",
+       {{"The", 0}, {"cat", 4}, {"sat", 8}, {"on", 12}, {"the", 15}, {"mat", 19}}},
       {"  ,,hello", {{"hello", 4}}},
       {" .,;:?!-\n", {}},
       {"", {}},
@@ -175,7 +178,7 @@ TEST(MapaPalavras, SameWordsAsGetPalavra) {
     int pos = 0;
     int col = -1;
     std::size_t k = 0;
-    for (int n; (n = proxima_palavra(mapa, &col, &pos)) > 0; ++k) {
+    for (int n; (n = proxima_palavra(&mapa, &col, &pos)) > 0; ++k) {
       ASSERT_LT(k, expected.size()) << "round " << round;
       EXPECT_EQ(std::string(linha + col, static_cast<std::size_t>(n)), expected[k].text);
       EXPECT_EQ(col, expected[k].col);
@@ -184,6 +187,7 @@ TEST(MapaPalavras, SameWordsAsGetPalavra) {
     EXPECT_EQ(k, expected.size()) << "round " << round;
     EXPECT_EQ(pos, tam);
     EXPECT_EQ(col, tam);
+    EXPECT_EQ(proxima_palavra(&mapa, &col, &pos), 0) << "the end stays the end";
   }
 }
 

@@ -70,7 +70,8 @@ TEST(LerArqPalavras, OneEntryPerLine) {
       {"empty line and duplicate stay", "a\n\na\n", {"a", "", "a"}},
       {"nothing is trimmed", " a \ntwo words\n", {" a ", "two words"}},
       {"a zero byte ends the entry", "ab\0cd\n"s, {"ab"}},
-      {"a long line is cut, its rest is the next entry", long_line,
+      {"a long line is cut, its rest is the next entry",
+       long_line,
        {long_line.substr(0, 255), "yz"}},
       {"empty file", "", {}},
   };
@@ -113,11 +114,13 @@ TEST(LerArqPalavras, KeepsTheFirst256AndWarnsOfTheRest) {
 
 TEST(BuscaPalavra, FirstEqualSlotOrMinusOne) {
   auto lst = empty_list();
-  for (const char* w : {"sat", "the", "mat", "", "the", "\xff"}) std::strcpy(lst->palavras[lst->num_elem++], w);
+  for (const char* w : {"sat", "the", "mat", "", "the", "\xff"})
+    std::strcpy(lst->palavras[lst->num_elem++], w);
   const struct {
     const char* word;
     int slot;
-  } cases[] = {{"sat", 0}, {"the", 1}, {"mat", 2}, {"The", -1}, {"th", -1}, {"thee", -1}, {"", 3}, {"\xff", 5}};
+  } cases[] = {{"sat", 0}, {"the", 1},   {"mat", 2}, {"The", -1},
+               {"th", -1}, {"thee", -1}, {"", 3},    {"\xff", 5}};
   for (const auto& c : cases) EXPECT_EQ(busca_palavra(c.word, *lst), c.slot) << c.word;
   lst->num_elem = 0;
   EXPECT_EQ(busca_palavra("sat", *lst), -1) << "empty list";
@@ -158,7 +161,8 @@ struct Entry {
 
 std::vector<Entry> contents(const indice& ind) {
   std::vector<Entry> v;
-  for (int i = 0; i < ind.num_elem; ++i) v.push_back({ind.entrada[i].palavra, ind.entrada[i].lin, ind.entrada[i].col});
+  for (int i = 0; i < ind.num_elem; ++i)
+    v.push_back({ind.entrada[i].palavra, ind.entrada[i].lin, ind.entrada[i].col});
   return v;
 }
 
@@ -185,7 +189,8 @@ TEST(InsereIndicePalavras, SortedFirstOccurrences) {
 
 TEST(InsereIndicePalavras, NeverWritesPastItsCapacity) {
   auto ind = empty_index();
-  for (int i = 0; i < MAX_PALAVRAS; ++i) insere_indice_palavras(ind.get(), ("w" + std::to_string(1000 + i)).c_str(), i, 0);
+  for (int i = 0; i < MAX_PALAVRAS; ++i)
+    insere_indice_palavras(ind.get(), ("w" + std::to_string(1000 + i)).c_str(), i, 0);
   ASSERT_EQ(ind->num_elem, MAX_PALAVRAS);
   insere_indice_palavras(ind.get(), "a", 9, 9);  // a new word into a full index
   insere_indice_palavras(ind.get(), "w1000", 9, 9);
@@ -222,13 +227,15 @@ std::string printed(const indice& ind) {
 
 TEST(ImprimirIndice, HeaderEntriesAndClosingRule) {
   const std::string rule = std::string(74, '-') + "\n";
-  const std::string header = rule + "Indice da primeira ocorrencia das palavras importantes:\n" + rule;
+  const std::string header =
+      rule + "Indice da primeira ocorrencia das palavras importantes:\n" + rule;
   auto ind = empty_index();
   EXPECT_EQ(printed(*ind), header + rule);
   insere_indice_palavras(ind.get(), "sat", 0, 8);
   insere_indice_palavras(ind.get(), "the", 0, 15);
   insere_indice_palavras(ind.get(), "mat", 1233, 19);
-  EXPECT_EQ(printed(*ind), header + "mat lin:1234 col:20\nsat lin:1 col:9\nthe lin:1 col:16\n" + rule);
+  EXPECT_EQ(printed(*ind),
+            header + "mat lin:1234 col:20\nsat lin:1 col:9\nthe lin:1 col:16\n" + rule);
 }
 
 }  // namespace
