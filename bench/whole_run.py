@@ -79,7 +79,8 @@ def main():
     os.remove(out)
     have_time = os.access("/usr/bin/time", os.X_OK)
     for mb in rss:
-        rss[mb].append(peak_rss(prog, dirs[mb]) if have_time else 0)
+        for _ in range(a.rounds):
+            rss[mb].append(peak_rss(prog, dirs[mb]) if have_time else 0)
 
     med = {k: statistics.median(v) for k, v in times.items()}
     out_mb = os.path.getsize(expected[10]) / 2**20
@@ -93,8 +94,9 @@ def main():
     print(f"  dd (copy)      {med['ddbig'] * 1000:8.1f} ms   indexador / dd   = {med['progbig'] / med['ddbig']:.2f}")
     if not have_time:
         print("peak resident size: not measured (needs GNU time, Debian package 'time')")
-    print(f"peak resident size: {max(rss[1])} KiB on 1 MB, {max(rss[a.big])} KiB on {a.big} MB"
-          f"  (difference {max(rss[a.big]) - max(rss[1])} KiB; target within 64, under 4096)")
+    r1, rb = statistics.median(rss[1]), statistics.median(rss[a.big])
+    print(f"peak resident size (median): {r1:.0f} KiB on 1 MB, {rb:.0f} KiB on {a.big} MB"
+          f"  (difference {rb - r1:+.0f} KiB; target within 64, under 4096)")
     if a.work is None:
         shutil.rmtree(work)
 

@@ -56,15 +56,20 @@ int le_linha(std::FILE* f, char* linha, int n) {
   if (n == 1) return 0;
   // fgets stops after a newline or after n - 1 bytes, as a line must, and
   // copies a whole line at once. A zero byte in the line makes strlen stop
-  // short, so the buffer is first filled with a nonzero byte: the last zero
-  // in it is then the terminator that fgets wrote.
+  // short of its end, so the buffer is first filled with a nonzero byte:
+  // the last zero in it is then the terminator that fgets wrote.
   std::memset(linha, '\n', static_cast<std::size_t>(n));
   if (std::fgets(linha, n, f) == nullptr) {
     linha[0] = '\0';  // end of input, or a read error, which counts as one
     return 0;
   }
-  const void* fim = memrchr(linha, '\0', static_cast<std::size_t>(n));
-  int i = static_cast<int>(static_cast<const char*>(fim) - linha);
+  int i = static_cast<int>(std::strlen(linha));
+  if (i < n - 1 && (i == 0 || linha[i - 1] != '\n')) {
+    // Neither full nor ended by a newline: the last line of the text, or a
+    // line holding a zero byte. Only the last zero is sure to end it.
+    const void* fim = memrchr(linha, '\0', static_cast<std::size_t>(n));
+    i = static_cast<int>(static_cast<const char*>(fim) - linha);
+  }
   if (i >= 2 && linha[i - 1] == '\n' && linha[i - 2] == '\r') {
     linha[--i - 1] = '\n';  // a line end written as carriage return and newline
     linha[i] = '\0';
