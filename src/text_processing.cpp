@@ -10,9 +10,9 @@ namespace {
 constexpr std::size_t TAM_SAIDA = std::size_t{64} * 1024;
 // The text is read through a buffer of this size.
 constexpr std::size_t TAM_ENTRADA = std::size_t{64} * 1024;
-// Room for the longest piece written at once: a numbered line (11 digits, a
-// space, 255 bytes) or a word line, each with a rule line after it.
-constexpr std::size_t MAX_PEDACO = 512;
+// Room for the report of one line, reserved before it is written: see the
+// bound worked out below, next to the pieces it counts.
+constexpr std::size_t MAX_PEDACO = std::size_t{8} * 1024;
 
 struct saida_buffer {
   std::FILE* f;
@@ -25,7 +25,8 @@ void despeja(saida_buffer& s) {
   s.usado = 0;
 }
 
-// Returns where the next piece of at most MAX_PEDACO bytes goes.
+// Returns where the next piece of at most MAX_PEDACO bytes goes; the piece
+// is then written through the pointer and closed with conclui.
 char* reserva(saida_buffer& s) {
   if (TAM_SAIDA - s.usado < MAX_PEDACO) despeja(s);
   return s.dados + s.usado;
@@ -79,18 +80,14 @@ constexpr char REGUA[] =
 
 // The ruler, then the line number right-aligned in three places, a space,
 // the line up to its first zero byte, and the rules around it.
-void escreve_cabecalho(saida_buffer& s, const char* texto, std::size_t tam, const numero_linha& n) {
-  char* p = reserva(s);
+char* escreve_cabecalho(char* p, const char* texto, std::size_t tam, const numero_linha& n) {
   p = copia(p, REGUA);
   p = copia(p, LINHA_REGRA);
-  conclui(s, p);
-  p = reserva(s);
   for (std::size_t t = tam_numero(n); t < 3; ++t) *p++ = ' ';
   p = copia(p, n.digitos + n.inicio, tam_numero(n));
   *p++ = ' ';
   p = copia(p, texto, tam);
-  p = copia(p, LINHA_REGRA);
-  conclui(s, p);
+  return copia(p, LINHA_REGRA);
 }
 
 // What follows every word of a line: " lin:N col:", made once per line and
@@ -131,13 +128,21 @@ constexpr std::size_t BLOCO_PALAVRA = 16;
 // copy and the lookup's hash may read past a word at the end of the line.
 constexpr std::size_t FOLGA_LINHA = BLOCO_PALAVRA;
 static_assert(FOLGA_LINHA >= FOLGA_BUSCA, "the lookup reads within the line buffer");
-static_assert(4 + TAM_TEXTO + sizeof(sufixo_linha::texto) + 4 <= MAX_PEDACO,
-              "a word line, blocks included, fits in a reserved piece");
+
+// A line report: the header with the line (at most 255 bytes), then at most
+// 128 word lines (a line of 255 bytes holds no more words), whose words add
+// up to at most 255 bytes, and a rule; each fixed-size block may reach past
+// the end of what it writes by its own size.
+constexpr std::size_t MAX_CABECALHO =
+    sizeof REGUA + 2 * sizeof LINHA_REGRA + 3 + sizeof(numero_linha::digitos) + TAM_TEXTO;
+constexpr std::size_t MAX_LINHA_PALAVRA = 4 + sizeof(sufixo_linha::texto) + 4 + BLOCO_PALAVRA;
+constexpr std::size_t MAX_RELATORIO =
+    MAX_CABECALHO + 128 * MAX_LINHA_PALAVRA + TAM_TEXTO + sizeof LINHA_REGRA;
+static_assert(MAX_RELATORIO <= MAX_PEDACO, "a line report fits in a reserved piece");
 
 // "    WORD lin:N col:C\n".
-void escreve_palavra(saida_buffer& s, const char* palavra, int tam, const sufixo_linha& sl,
-                     int col) {
-  char* p = copia(reserva(s), "    ");
+char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha& sl, int col) {
+  p = copia(p, "    ");
   const auto t = static_cast<std::size_t>(tam);
   if (t <= BLOCO_PALAVRA) {
     std::memcpy(p, palavra, BLOCO_PALAVRA);
@@ -149,11 +154,7 @@ void escreve_palavra(saida_buffer& s, const char* palavra, int tam, const sufixo
   p += sl.tam;
   const auto c = static_cast<std::size_t>(col) + 1;  // a column within a line: 1 to 255
   std::memcpy(p, colunas.texto[c], sizeof colunas.texto[c]);
-  conclui(s, p + colunas.tam[c]);
-}
-
-void escreve_regra(saida_buffer& s) {
-  conclui(s, copia(reserva(s), LINHA_REGRA));
+  return p + colunas.tam[c];
 }
 
 }  // namespace
@@ -184,7 +185,7 @@ void criar_indice(const char* nome_arq, indice* indice_palavras, const lista_pal
   primeira_linha(n);
   for (int lin = 0; le_linha(f, linha, TAM_TEXTO) > 0; ++lin, proxima_linha(n)) {
     const std::size_t tam_texto = std::strlen(linha);  // the line's text ends at a zero byte
-    escreve_cabecalho(s, linha, tam_texto, n);
+    char* p = escreve_cabecalho(reserva(s), linha, tam_texto, n);
     monta_sufixo(sl, n);
     marca_palavras(linha, static_cast<int>(tam_texto), &mapa);
     int pos = 0;
@@ -193,7 +194,7 @@ void criar_indice(const char* nome_arq, indice* indice_palavras, const lista_pal
     // Words are taken in place; only one to be indexed is copied out.
     while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
       const char* inicio = linha + col;
-      escreve_palavra(s, inicio, tam, sl, col);
+      p = escreve_palavra(p, inicio, tam, sl, col);
       int slot = busca_tabela(importantes, palavras, inicio, tam);
       if (slot >= 0 && !ja_oferecida[slot]) {
         ja_oferecida[slot] = true;
@@ -202,7 +203,7 @@ void criar_indice(const char* nome_arq, indice* indice_palavras, const lista_pal
         insere_indice_palavras(indice_palavras, palavra, lin, col);
       }
     }
-    escreve_regra(s);
+    conclui(s, copia(p, LINHA_REGRA));
   }
   despeja(s);
   std::fclose(f);
