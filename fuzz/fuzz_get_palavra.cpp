@@ -1,6 +1,7 @@
 // The word scanner on arbitrary text, longer than a line too: the words are
 // exactly the maximal runs of word characters, cut into pieces of 255 bytes,
-// each at its own offset, and nothing is written past the word buffer.
+// each at its own offset, and nothing is written past the word buffer. On a
+// text that fits a line, the line map finds the same words.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -32,5 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(k == expected.size());
   FUZZ_CHECK(pos == static_cast<int>(text.size()) && col == pos);
   for (std::size_t i = TAM_TEXTO; i < palavra.size(); ++i) FUZZ_CHECK(palavra[i] == '\x5a');
+
+  if (text.size() < TAM_TEXTO) {
+    std::vector<char> linha(TAM_TEXTO, 'w');  // a word byte past the text must not count
+    std::memcpy(linha.data(), text.c_str(), text.size() + 1);
+    mapa_palavras mapa;
+    marca_palavras(linha.data(), static_cast<int>(text.size()), &mapa);
+    k = 0;
+    for (int tam; (tam = proxima_palavra(&mapa, &col, &pos)) > 0; ++k) {
+      FUZZ_CHECK(k < expected.size());
+      FUZZ_CHECK(col == expected[k].col && tam == static_cast<int>(expected[k].text.size()));
+      FUZZ_CHECK(pos == col + tam);
+    }
+    FUZZ_CHECK(k == expected.size());
+    FUZZ_CHECK(pos == static_cast<int>(text.size()) && col == pos);
+  }
   return 0;
 }
