@@ -1,6 +1,5 @@
 #include "text_input.hpp"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -27,8 +26,6 @@ struct classe_bytes {
   }
 };
 constexpr classe_bytes classe;
-
-constexpr int TAM_MAX_PALAVRA = TAM_TEXTO - 1;
 
 // The byte at `linha[i]`, taken as unsigned so that 0x80 and up index the
 // class table like any other value.
@@ -103,15 +100,17 @@ namespace {
 // Bit k set when byte k of the 16 at `p` is a word character.
 #if defined(__SSE2__) && !defined(INDEXADOR_SEM_SIMD)
 unsigned marca_16(const char* p) {
-  // The terminator and the nine separators, each compared with all 16 bytes.
+  // The terminator and the nine separators, each compared with all 16 bytes
+  // (written out, so that the compiler keeps the ten constants in registers).
+  static_assert(sizeof SEPARADORES == 9);
   __m128i v;
   std::memcpy(&v, p, sizeof v);  // an unaligned load
   auto igual = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  auto sep = [&igual](int i) { return igual(SEPARADORES[i]); };
   const __m128i fora = _mm_or_si128(
-      _mm_or_si128(_mm_or_si128(igual('\0'), igual(' ')), _mm_or_si128(igual('.'), igual(','))),
-      _mm_or_si128(
-          _mm_or_si128(_mm_or_si128(igual(';'), igual(':')), _mm_or_si128(igual('?'), igual('!'))),
-          _mm_or_si128(igual('-'), igual('\n'))));
+      _mm_or_si128(_mm_or_si128(igual('\0'), sep(0)), _mm_or_si128(sep(1), sep(2))),
+      _mm_or_si128(_mm_or_si128(_mm_or_si128(sep(3), sep(4)), _mm_or_si128(sep(5), sep(6))),
+                   _mm_or_si128(sep(7), sep(8))));
   return ~static_cast<unsigned>(_mm_movemask_epi8(fora)) & 0xFFFFU;
 }
 #else

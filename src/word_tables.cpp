@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int TAM_MAX_PALAVRA = TAM_TEXTO - 1;
-
 // Drop the newline that ends the text in `slot`, if there is one.
 void tira_fim_de_linha(char* slot) {
   std::size_t tam = std::strlen(slot);
@@ -126,15 +124,15 @@ int busca_tabela(const tabela_busca& tab, const lista_palavras& lst, const char*
 }
 
 void insere_indice_palavras(indice* ind, const char* palavra, int lin, int col) {
-  char chave[TAM_TEXTO];
-  std::size_t tam = copia_palavra(chave, palavra);
+  char cortada[TAM_TEXTO];  // the word, cut to what an entry holds
+  std::size_t tam = copia_palavra(cortada, palavra);
   int i = 0;
-  while (i < ind->num_elem && std::strcmp(ind->entrada[i].palavra, chave) < 0) ++i;
-  if (i < ind->num_elem && std::strcmp(ind->entrada[i].palavra, chave) == 0) return;
+  while (i < ind->num_elem && std::strcmp(ind->entrada[i].palavra, cortada) < 0) ++i;
+  if (i < ind->num_elem && std::strcmp(ind->entrada[i].palavra, cortada) == 0) return;
   if (ind->num_elem >= MAX_PALAVRAS) return;
   for (int j = ind->num_elem; j > i; --j) ind->entrada[j] = ind->entrada[j - 1];
   palavra_indice& nova = ind->entrada[i];
-  std::memcpy(nova.palavra, chave, tam + 1);
+  std::memcpy(nova.palavra, cortada, tam + 1);
   nova.lin = lin + 1;
   nova.col = col + 1;
   ++ind->num_elem;
