@@ -6,8 +6,9 @@
 namespace {
 
 // The report goes out through a buffer of its own, one fwrite per buffer-full:
-// a formatted print per output line would cost more than the scan itself.
-constexpr std::size_t TAM_SAIDA = std::size_t{64} * 1024;
+// a formatted print per output line would cost more than the scan itself, and
+// writes of a quarter megabyte cost the system less than writes of 64 KB.
+constexpr std::size_t TAM_SAIDA = std::size_t{256} * 1024;
 // The text is read through a buffer of this size.
 constexpr std::size_t TAM_ENTRADA = std::size_t{64} * 1024;
 // Room for the report of one line, reserved before it is written: see the
