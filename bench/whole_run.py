@@ -48,12 +48,12 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("program")
     ap.add_argument("--gen", default=os.path.join(HERE, "..", "..", "shared", "bench", "gen.py"))
-    ap.add_argument("--rounds", type=int, default=7)
+    ap.add_argument("--rounds", type=int, default=11)
     ap.add_argument("--work", default=None)
     ap.add_argument("--big", type=int, default=100)
     a = ap.parse_args()
     prog = os.path.abspath(a.program)
-    work = a.work or tempfile.mkdtemp(prefix="indexador_bench_")
+    work = os.path.abspath(a.work) if a.work else tempfile.mkdtemp(prefix="indexador_bench_")
     sizes = [1, 10, a.big]
     dirs = {}
     for mb in sizes:
@@ -94,9 +94,12 @@ def main():
     print(f"  dd (copy)      {med['ddbig'] * 1000:8.1f} ms   indexador / dd   = {med['progbig'] / med['ddbig']:.2f}")
     if not have_time:
         print("peak resident size: not measured (needs GNU time, Debian package 'time')")
-    r1, rb = statistics.median(rss[1]), statistics.median(rss[a.big])
-    print(f"peak resident size (median): {r1:.0f} KiB on 1 MB, {rb:.0f} KiB on {a.big} MB"
-          f"  (difference {rb - r1:+.0f} KiB; target within 64, under 4096)")
+    # Identical runs differ by up to ~100 KiB here (the C library's pages are
+    # mapped in groups as they fault), so both the median and the least show.
+    for name, f in (("median", statistics.median), ("least", min)):
+        r1, rb = f(rss[1]), f(rss[a.big])
+        print(f"peak resident size ({name}): {r1:.0f} KiB on 1 MB, {rb:.0f} KiB on {a.big} MB"
+              f"  (difference {rb - r1:+.0f} KiB; target within 64, under 4096)")
     if a.work is None:
         shutil.rmtree(work)
 
