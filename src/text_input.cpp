@@ -1,9 +1,10 @@
 #include "text_input.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__) && !defined(INDEXADOR_SEM_SIMD)
+#if defined(__SSE2__) && !defined(INDEXADOR_PORTAVEL)
 #include <emmintrin.h>
 #endif
 
@@ -45,42 +46,104 @@ int acha_palavra(const char* linha, int* col, int* pos) {
   return p - inicio;
 }
 
-}  // namespace
-
-int le_linha(std::FILE* f, char* linha, int n) {
-  if (n < 1) return 0;
-  linha[0] = '\0';
-  if (n == 1) return 0;
-  // fgets stops after a newline or after n - 1 bytes, as a line must, and
-  // copies a whole line at once. A zero byte in the line makes strlen stop
-  // short of its end, so the buffer is first filled with a nonzero byte:
-  // the last zero in it is then the terminator that fgets wrote.
-  std::memset(linha, '\n', static_cast<std::size_t>(n));
-  if (std::fgets(linha, n, f) == nullptr) {
-    linha[0] = '\0';  // end of input, or a read error, which counts as one
-    return 0;
-  }
-  int i = static_cast<int>(std::strlen(linha));
-  if (i < n - 1 && (i == 0 || linha[i - 1] != '\n')) {
-    // Neither full nor ended by a newline: the last line of the text, or a
-    // line holding a zero byte. Only the last zero is sure to end it.
-    const void* fim = memrchr(linha, '\0', static_cast<std::size_t>(n));
-    i = static_cast<int>(static_cast<const char*>(fim) - linha);
-  }
-  if (i >= 2 && linha[i - 1] == '\n' && linha[i - 2] == '\r') {
-    linha[--i - 1] = '\n';  // a line end written as carriage return and newline
-    linha[i] = '\0';
-  } else if (i == n - 1 && linha[i - 1] == '\r') {
-    // Cut right after a carriage return: it ends the line if a newline follows.
-    int seguinte = std::getc(f);
+// Finish a line of `i` bytes read into `linha`, which holds at most `limite`
+// of them, `fim_de_linha` when its newline was met (and not stored): a
+// carriage return right before that newline is dropped; a line cut right
+// after a carriage return ends there if a newline follows. Stores the
+// newline and the terminator, and returns the bytes stored.
+int termina_linha(std::FILE* f, char* linha, std::size_t i, std::size_t limite, bool fim_de_linha) {
+  if (fim_de_linha && i > 0 && linha[i - 1] == '\r') {
+    --i;  // a line end written as carriage return and newline
+  } else if (!fim_de_linha && i == limite && i > 0 && linha[i - 1] == '\r') {
+    const int seguinte = getc_unlocked(f);
     if (seguinte == '\n') {
-      linha[i - 1] = '\n';
+      --i;
+      fim_de_linha = true;
     } else if (seguinte != EOF) {
       std::ungetc(seguinte, f);
     }
   }
-  return i;
+  if (fim_de_linha) linha[i++] = '\n';
+  linha[i] = '\0';
+  return static_cast<int>(i);
 }
+
+}  // namespace
+
+#if defined(__GLIBC__) && !defined(INDEXADOR_PORTAVEL)
+
+namespace {
+
+// The part of the stream's buffer not yet read: glibc keeps it between these
+// two pointers, as its own inline getc_unlocked shows.
+std::size_t disponivel(const std::FILE* f) {
+  return static_cast<std::size_t>(f->_IO_read_end - f->_IO_read_ptr);
+}
+
+}  // namespace
+
+// The bytes are taken from the stream's buffer a run at a time: memchr finds
+// the newline and memcpy moves the line, with no call per byte.
+int le_linha(std::FILE* f, char* linha, int n) {
+  if (n < 1) return 0;
+  const auto limite = static_cast<std::size_t>(n - 1);
+  std::size_t i = 0;
+  bool fim_de_linha = false;
+  while (i < limite) {
+    if (disponivel(f) == 0) {
+      const int c = getc_unlocked(f);  // refills the buffer, or meets the end
+      if (c == EOF) break;             // a read error counts as the end too
+      if (c == '\n') {
+        fim_de_linha = true;
+        break;
+      }
+      linha[i++] = static_cast<char>(c);
+      continue;
+    }
+    const char* inicio = f->_IO_read_ptr;
+    const std::size_t quer = std::min(disponivel(f), limite - i);
+    const void* nl = std::memchr(inicio, '\n', quer);
+    const std::size_t k =
+        nl == nullptr ? quer : static_cast<std::size_t>(static_cast<const char*>(nl) - inicio);
+    std::memcpy(linha + i, inicio, k);
+    i += k;
+    f->_IO_read_ptr += k;
+    if (nl != nullptr) {
+      ++f->_IO_read_ptr;
+      fim_de_linha = true;
+      break;
+    }
+  }
+  return termina_linha(f, linha, i, limite, fim_de_linha);
+}
+
+#else
+
+// fgets stops after a newline or after n - 1 bytes, as a line must, and
+// copies a whole line at once. A zero byte in the line makes strlen stop
+// short of its end, so the buffer is first filled with a nonzero byte: the
+// last zero in it is then the terminator that fgets wrote.
+int le_linha(std::FILE* f, char* linha, int n) {
+  if (n < 1) return 0;
+  const auto limite = static_cast<std::size_t>(n - 1);
+  std::memset(linha, '\n', limite + 1);
+  if (std::fgets(linha, n, f) == nullptr) {
+    linha[0] = '\0';  // end of input, or a read error, which counts as one
+    return 0;
+  }
+  std::size_t i = std::strlen(linha);
+  if (i < limite && (i == 0 || linha[i - 1] != '\n')) {
+    // Neither full nor ended by a newline: the last line of the text, or a
+    // line holding a zero byte. Only the last zero is sure to end it.
+    const char* fim = linha + limite;
+    while (*fim != '\0') --fim;
+    i = static_cast<std::size_t>(fim - linha);
+  }
+  const bool fim_de_linha = i > 0 && linha[i - 1] == '\n';
+  return termina_linha(f, linha, fim_de_linha ? i - 1 : i, limite, fim_de_linha);
+}
+
+#endif
 
 int eh_caracter_valido(char c) {
   return classe.valido[static_cast<unsigned char>(c)];
@@ -98,7 +161,7 @@ int get_palavra(const char* linha, char* palavra, int* col, int* pos) {
 namespace {
 
 // Bit k set when byte k of the 16 at `p` is a word character.
-#if defined(__SSE2__) && !defined(INDEXADOR_SEM_SIMD)
+#if defined(__SSE2__) && !defined(INDEXADOR_PORTAVEL)
 unsigned marca_16(const char* p) {
   // The terminator and the nine separators, each compared with all 16 bytes
   // (written out, so that the compiler keeps the ten constants in registers).
