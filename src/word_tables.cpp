@@ -45,7 +45,8 @@ std::uint64_t primeiros(const char* p, unsigned resto) {
 
 // What a lookup compares: a hash of the `tam` bytes at `palavra`, taken eight
 // at a time (the last group masked, so the FOLGA_BUSCA bytes read past the
-// word do not count), and the word's first group.
+// word do not count), and the word's first group, which holds a word of up
+// to eight bytes whole.
 struct chave {
   std::uint32_t hash;
   std::uint64_t inicio;
@@ -55,28 +56,29 @@ inline chave chave_de(const char* palavra, int tam) {
   constexpr std::uint64_t MULT = 0x9E3779B97F4A7C15U;
   const auto t = static_cast<unsigned>(tam);
   const std::uint64_t inicio = t == 0 ? 0 : primeiros(palavra, std::min(8U, t));
-  std::uint64_t h = ((t * MULT) ^ inicio) * MULT;
+  std::uint64_t h = (inicio + t) * MULT;
   unsigned i = 8;
   for (; i + 8 <= t; i += 8) h = (h ^ oito_bytes(palavra + i)) * MULT;
   if (i < t) h = (h ^ primeiros(palavra + i, t - i)) * MULT;
-  return {static_cast<std::uint32_t>(h >> 32), inicio};
+  return {static_cast<std::uint32_t>(h >> 32), inicio};  // the high bits mix every input bit
 }
 
+constexpr int BITS_BALDES = std::countr_zero(static_cast<unsigned>(tabela_busca::NUM_BALDES));
+static_assert(tabela_busca::NUM_BALDES == 1 << BITS_BALDES, "buckets must be a power of two");
 constexpr unsigned MASCARA_BALDES = tabela_busca::NUM_BALDES - 1;
-static_assert((tabela_busca::NUM_BALDES & MASCARA_BALDES) == 0, "buckets must be a power of two");
 
 // Returns the bucket holding the word, or the empty bucket where it belongs.
-// A word of up to eight bytes is whole in `inicio`; a longer one is compared
-// past its first eight bytes with the list's copy.
+// Its first group and length decide a word of up to eight bytes; a longer
+// one is compared past its first group with the list's copy.
 inline unsigned balde_de(const tabela_busca& tab, const lista_palavras& lst, const char* palavra,
                          int tam, const chave& k) {
-  unsigned b = k.hash & MASCARA_BALDES;
+  unsigned b = k.hash >> (32 - BITS_BALDES);
   for (;; b = (b + 1) & MASCARA_BALDES) {
     const tabela_busca::balde& e = tab.baldes[b];
     if (e.slot < 0) return b;
-    if (e.hash == k.hash && e.tam == tam && e.inicio == k.inicio &&
-        (tam <= 8 || std::memcmp(lst.palavras[e.slot] + 8, palavra + 8,
-                                 static_cast<std::size_t>(tam - 8)) == 0)) {
+    if (e.inicio == k.inicio && e.tam == tam &&
+        (tam <= 8 || (e.hash == k.hash && std::memcmp(lst.palavras[e.slot] + 8, palavra + 8,
+                                                      static_cast<std::size_t>(tam - 8)) == 0))) {
       return b;
     }
   }
