@@ -9,7 +9,7 @@
 #                            none, its file "reference" says that the output
 #                            of tests/reference.py on the inputs is expected
 #   expected_stderr.txt      the exact standard error (empty when absent)
-#   status                   the exit status (0 when absent)
+# The exit status must be 0: the failures of standard output are tested apart.
 set -eu
 case=$1 work=$2
 shift 2
@@ -27,10 +27,8 @@ fi
 status=0
 (cd "$work" && "$@" >stdout 2>stderr) || status=$?
 rm -rf "$work/palavras.txt" "$work/texto.txt"  # generated inputs can be large
-want=0
-if [ -f "$case/status" ]; then want=$(cat "$case/status"); fi
 fail=0
-if [ "$status" != "$want" ]; then echo "exit status $status, expected $want"; fail=1; fi
+if [ "$status" != 0 ]; then echo "exit status $status, expected 0"; fail=1; fi
 if ! cmp "$expected" "$work/stdout"; then
   diff "$expected" "$work/stdout" | head -40 || true
   fail=1
