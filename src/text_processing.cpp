@@ -128,7 +128,9 @@ constexpr std::size_t BLOCO_PALAVRA = 16;
 // The line buffer has this much room past its 256 bytes, so that the block
 // copy and the lookup's hash may read past a word at the end of the line.
 constexpr std::size_t FOLGA_LINHA = BLOCO_PALAVRA;
-static_assert(FOLGA_LINHA >= FOLGA_BUSCA, "the lookup reads within the line buffer");
+static_assert(FOLGA_LINHA >= FOLGA_BUSCA &&
+                  TAM_TEXTO - 1 + LEITURA_FILTRO <= TAM_TEXTO + FOLGA_LINHA,
+              "the lookup reads within the line buffer");
 
 // A line report: the header with the line (at most 255 bytes), then at most
 // 128 word lines (a line of 255 bytes holds no more words), whose words add
@@ -169,11 +171,10 @@ void criar_indice(const char* nome_arq, indice* indice_palavras, const lista_pal
   char entrada[TAM_ENTRADA];
   std::setvbuf(f, entrada, _IOFBF, sizeof entrada);
 
-  tabela_busca importantes;
-  monta_tabela_busca(palavras, &importantes);
-  // An important word is offered to the index once: later occurrences
-  // cannot change its first position.
-  bool ja_oferecida[MAX_PALAVRAS] = {};
+  // An important word is offered to the index once, when first met: later
+  // occurrences cannot change its first position.
+  busca_pendentes pendentes;
+  monta_pendentes(palavras, &pendentes);
 
   saida_buffer s;
   s.f = saida;
@@ -196,9 +197,8 @@ void criar_indice(const char* nome_arq, indice* indice_palavras, const lista_pal
     while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
       const char* inicio = linha + col;
       p = escreve_palavra(p, inicio, tam, sl, col);
-      int slot = busca_tabela(importantes, palavras, inicio, tam);
-      if (slot >= 0 && !ja_oferecida[slot]) {
-        ja_oferecida[slot] = true;
+      if (talvez_pendente(pendentes, inicio, tam) &&
+          encontra_pendente(&pendentes, palavras, inicio, tam) >= 0) [[unlikely]] {
         std::memcpy(palavra, inicio, static_cast<std::size_t>(tam));
         palavra[tam] = '\0';
         insere_indice_palavras(indice_palavras, palavra, lin, col);

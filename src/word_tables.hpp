@@ -2,8 +2,10 @@
 // the sorted index of the first occurrence of each important word.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "text_input.hpp"
 
@@ -75,6 +77,79 @@ int busca_tabela(const tabela_busca& tab, const lista_palavras& lst, const char*
 
 /// How many bytes past a word busca_tabela may read.
 constexpr int FOLGA_BUSCA = 7;
+
+/// The distinct important words that the scan has not met yet, one bit each
+/// in a bitset indexed by a hash of a word's first 16 bytes and its length.
+/// A word whose bit is clear is surely none of them, and nearly every word of
+/// a text is told so by one bit test, a branch taken the same way nearly
+/// every time: a word once met leaves the set, so the frequent ones leave it
+/// first. The set is made again each time one of its words is met, which
+/// happens at most MAX_PALAVRAS times in a run.
+struct busca_pendentes {
+  /// 4 KB: with all 256 words in it, about one other word in 128 passes the test.
+  static constexpr int BITS_FILTRO = 15;
+  std::uint64_t filtro[(1U << BITS_FILTRO) / 64];
+  /// Slot i is the first slot of a nonempty word not met yet.
+  bool pendente[MAX_PALAVRAS];
+  /// The list's words, for the exact answer once the filter lets one pass.
+  tabela_busca tabela;
+};
+
+/// Make `b` over `lst`: every distinct nonempty word of it not met yet.
+void monta_pendentes(const lista_palavras& lst, busca_pendentes* b);
+
+/// How many bytes at a word the filter reads: the word need not be
+/// terminated, but these must be readable (those past its end do not count).
+constexpr int LEITURA_FILTRO = 16;
+
+namespace detalhe {
+
+/// The first `n` (0 to 8) of eight bytes in memory order, as a mask.
+constexpr std::uint64_t mascara_primeiros(unsigned n) {
+  const std::uint64_t tudo = ~std::uint64_t{0};
+  if (n == 0) return 0;
+  const unsigned fora = 8 * (8 - n);
+  return std::endian::native == std::endian::little ? tudo >> fora : tudo << fora;
+}
+
+struct mascaras_primeiros {
+  std::uint64_t m[9];
+  constexpr mascaras_primeiros() : m{} {
+    for (unsigned n = 0; n <= 8; ++n) m[n] = mascara_primeiros(n);
+  }
+};
+inline constexpr mascaras_primeiros MASCARAS{};
+
+/// The bit of the filter for the `tam` bytes at `palavra` (LEITURA_FILTRO of
+/// them readable), worked out with no branch: the first 16 bytes masked to
+/// the word, and the length, which tells apart longer words that share them.
+inline unsigned bit_filtro(const char* palavra, int tam) {
+  const auto t = static_cast<unsigned>(tam);
+  const unsigned n1 = t < 8 ? t : 8;
+  const unsigned n2 = t < 16 ? (t < 8 ? 0 : t - 8) : 8;
+  std::uint64_t a;
+  std::uint64_t b;
+  std::memcpy(&a, palavra, sizeof a);
+  std::memcpy(&b, palavra + 8, sizeof b);
+  a &= MASCARAS.m[n1];
+  b &= MASCARAS.m[n2];
+  const std::uint64_t h = ((b * 0xC2B2AE3D27D4EB4FU) ^ a ^ t) * 0x9E3779B97F4A7C15U;
+  return static_cast<unsigned>(h >> (64 - busca_pendentes::BITS_FILTRO));
+}
+
+}  // namespace detalhe
+
+/// Returns false when the `tam` bytes at `palavra` are surely no word of `b`
+/// (LEITURA_FILTRO bytes at `palavra` must be readable).
+inline bool talvez_pendente(const busca_pendentes& b, const char* palavra, int tam) {
+  const unsigned bit = detalhe::bit_filtro(palavra, tam);
+  return ((b.filtro[bit / 64] >> (bit % 64)) & 1U) != 0;
+}
+
+/// For a word that passed talvez_pendente: when it is a word of `b`, returns
+/// its first slot in `lst`, takes it out of `b` and makes the filter again;
+/// otherwise returns -1. Reads past the word as busca_tabela does.
+int encontra_pendente(busca_pendentes* b, const lista_palavras& lst, const char* palavra, int tam);
 
 /// Record that `palavra` first occurs at line `lin` and column `col`, both
 /// counted from 0 (stored counted from 1), keeping the entries sorted. A word

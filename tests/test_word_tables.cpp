@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,39 @@ TEST(TabelaBusca, AgreesWithBuscaPalavra) {
       ASSERT_EQ(busca_tabela(*tab, *lst, palavra, static_cast<int>(w.size())),
                 busca_palavra(w.c_str(), *lst))
           << "round " << round << ", word '" << w << "'";
+    }
+  }
+}
+
+// The scan's question, "is this an important word met for the first time",
+// must get the answer a linear search and a set of the words met give, at
+// every step as words leave the set: the filter must never turn one away.
+TEST(BuscaPendentes, FirstMeetingOfEachListWord) {
+  std::mt19937 rng(11);
+  auto word = [&rng] {
+    std::string w(rng() % 20, 'a');  // across the filter's 16 bytes and the hash's groups
+    for (char& ch : w) ch = static_cast<char>("abAB\xe9\xff"[rng() % 6]);
+    return w;
+  };
+  auto b = std::make_unique<busca_pendentes>();
+  for (int round = 0; round < 30; ++round) {
+    auto lst = empty_list();
+    lst->num_elem = static_cast<int>(rng() % (MAX_PALAVRAS + 1));
+    for (int i = 0; i < lst->num_elem; ++i) std::strcpy(lst->palavras[i], word().c_str());
+    monta_pendentes(*lst, b.get());
+    std::set<int> met;
+    for (int probe = 0; probe < 2000; ++probe) {
+      std::string w = word();
+      if (w.empty()) continue;  // the scan never asks about an empty word
+      char palavra[TAM_TEXTO + LEITURA_FILTRO];
+      std::memset(palavra, 'z', sizeof palavra);  // bytes past the word must not count
+      std::memcpy(palavra, w.c_str(), w.size());
+      const int tam = static_cast<int>(w.size());
+      const int slot = busca_palavra(w.c_str(), *lst);
+      const int expected = slot >= 0 && met.insert(slot).second ? slot : -1;
+      const int got =
+          talvez_pendente(*b, palavra, tam) ? encontra_pendente(b.get(), *lst, palavra, tam) : -1;
+      ASSERT_EQ(got, expected) << "round " << round << ", word '" << w << "'";
     }
   }
 }
