@@ -102,7 +102,7 @@ void BM_mapa_palavras(benchmark::State& state) {
   for (auto _ : state) {
     for (const auto& b : lb.bufs) {
       mapa_palavras mapa;
-      marca_palavras(b.data(), static_cast<int>(std::strlen(b.data())), &mapa);
+      marca_palavras(b.data(), &mapa);
       int pos = 0;
       int col = 0;
       while (proxima_palavra(&mapa, &col, &pos) > 0) benchmark::DoNotOptimize(col);

@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string pair = pair_of(*ind, w.text);
     if (expected.size() + pair.size() > TAM_TEXTO - 1) break;
     expected += pair;
-    const std::string cut = encode(*ind, frase.substr(0, static_cast<std::size_t>(w.col) + w.text.size()));
+    const std::string cut =
+        encode(*ind, frase.substr(0, static_cast<std::size_t>(w.col) + w.text.size()));
     FUZZ_CHECK(cut == expected);
     FUZZ_CHECK(whole.compare(0, cut.size(), cut) == 0);
   }

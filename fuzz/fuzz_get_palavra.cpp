@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<char> linha(TAM_TEXTO, 'w');  // a word byte past the text must not count
     std::memcpy(linha.data(), text.c_str(), text.size() + 1);
     mapa_palavras mapa;
-    marca_palavras(linha.data(), static_cast<int>(text.size()), &mapa);
+    FUZZ_CHECK(marca_palavras(linha.data(), &mapa) == static_cast<int>(text.size()));
     k = 0;
     for (int tam; (tam = proxima_palavra(&mapa, &col, &pos)) > 0; ++k) {
       FUZZ_CHECK(k < expected.size());

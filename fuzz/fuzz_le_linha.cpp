@@ -24,12 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int r; (r = le_linha(f, buf.data(), n)) > 0;) {
     FUZZ_CHECK(r <= n - 1);
     FUZZ_CHECK(buf[static_cast<std::size_t>(r)] == '\0');
-    const char* nl = static_cast<const char*>(std::memchr(buf.data(), '\n', static_cast<std::size_t>(r)));
+    const char* nl =
+        static_cast<const char*>(std::memchr(buf.data(), '\n', static_cast<std::size_t>(r)));
     FUZZ_CHECK(nl == nullptr || nl == buf.data() + r - 1);
     joined.append(buf.data(), static_cast<std::size_t>(r));
   }
   FUZZ_CHECK(buf[0] == '\0');
-  for (std::size_t i = static_cast<std::size_t>(n); i < buf.size(); ++i) FUZZ_CHECK(buf[i] == '\x5a');
+  for (std::size_t i = static_cast<std::size_t>(n); i < buf.size(); ++i)
+    FUZZ_CHECK(buf[i] == '\x5a');
   std::fclose(f);
 
   if (n == 1) {

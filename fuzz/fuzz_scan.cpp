@@ -104,7 +104,8 @@ std::string scramble_after_zeros(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const std::string rest(reinterpret_cast<const char*>(data + 2), size - 2);
-  const std::size_t split = std::min(static_cast<std::size_t>(data[0] | (data[1] << 8)), rest.size());
+  const std::size_t split =
+      std::min(static_cast<std::size_t>(data[0] | (data[1] << 8)), rest.size());
   const std::string words = rest.substr(0, split);
   const std::string text = rest.substr(split);
 

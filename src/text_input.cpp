@@ -160,9 +160,14 @@ int get_palavra(const char* linha, char* palavra, int* col, int* pos) {
 
 namespace {
 
-// Bit k set when byte k of the 16 at `p` is a word character.
+// Of 16 bytes: bit k set when byte k is a word character, and when it is zero.
+struct marcas_16 {
+  unsigned palavra;
+  unsigned zero;
+};
+
 #if defined(__SSE2__) && !defined(INDEXADOR_PORTAVEL)
-unsigned marca_16(const char* p) {
+marcas_16 marca_16(const char* p) {
   // The terminator and the nine separators, each compared with all 16 bytes
   // (written out, so that the compiler keeps the ten constants in registers).
   static_assert(sizeof SEPARADORES == 9);
@@ -170,53 +175,75 @@ unsigned marca_16(const char* p) {
   std::memcpy(&v, p, sizeof v);  // an unaligned load
   auto igual = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
   auto sep = [&igual](int i) { return igual(SEPARADORES[i]); };
+  const __m128i zero = igual('\0');
   const __m128i fora = _mm_or_si128(
-      _mm_or_si128(_mm_or_si128(igual('\0'), sep(0)), _mm_or_si128(sep(1), sep(2))),
+      _mm_or_si128(_mm_or_si128(zero, sep(0)), _mm_or_si128(sep(1), sep(2))),
       _mm_or_si128(_mm_or_si128(_mm_or_si128(sep(3), sep(4)), _mm_or_si128(sep(5), sep(6))),
                    _mm_or_si128(sep(7), sep(8))));
-  return ~static_cast<unsigned>(_mm_movemask_epi8(fora)) & 0xFFFFU;
+  return {~static_cast<unsigned>(_mm_movemask_epi8(fora)) & 0xFFFFU,
+          static_cast<unsigned>(_mm_movemask_epi8(zero))};
 }
 #else
-unsigned marca_16(const char* p) {
-  unsigned m = 0;
-  for (unsigned k = 0; k < 16; ++k)
-    m |= unsigned{classe.em_palavra[static_cast<unsigned char>(p[k])]} << k;
+marcas_16 marca_16(const char* p) {
+  marcas_16 m = {0, 0};
+  for (unsigned k = 0; k < 16; ++k) {
+    const auto b = static_cast<unsigned char>(p[k]);
+    m.palavra |= unsigned{classe.em_palavra[b]} << k;
+    m.zero |= unsigned{b == 0} << k;
+  }
   return m;
 }
 #endif
 
 }  // namespace
 
-void marca_palavras(const char* linha, int tam, mapa_palavras* mapa) {
+int marca_palavras(const char* linha, mapa_palavras* mapa) {
   std::uint64_t palavra[mapa_palavras::NUM_GRUPOS] = {};  // bit i: byte i is a word character
-  for (int i = 0; i < tam; i += 16) {
-    std::uint64_t m = marca_16(linha + i);
-    if (tam - i < 16) m &= (std::uint64_t{1} << (tam - i)) - 1;  // nothing past the text
-    palavra[i / 64] |= m << (i % 64);
+  // The text ends at the first zero byte; the chunk holding it is the last
+  // one read, and nothing past that byte counts.
+  int tam = TAM_TEXTO - 1;
+  for (int i = 0; i < TAM_TEXTO; i += 16) {
+    const marcas_16 m = marca_16(linha + i);
+    if (m.zero != 0) {
+      const int z = std::countr_zero(m.zero);
+      tam = i + z;
+      palavra[i / 64] |= std::uint64_t{m.palavra & ((1U << z) - 1)} << (i % 64);
+      break;
+    }
+    palavra[i / 64] |= std::uint64_t{m.palavra} << (i % 64);
   }
+  // With no zero byte at all, the last byte is taken as the end, so that
+  // every word still ends within the map.
+  if (tam == TAM_TEXTO - 1) palavra[mapa_palavras::NUM_GRUPOS - 1] &= ~(std::uint64_t{1} << 63);
   // A word starts where a word byte follows a separator, and ends where a
   // separator (or the end) follows a word byte; the groups carry into each other.
   std::uint64_t anterior = 0;  // bit 0: the byte before this group was a word byte
+  int ultimo = 0;
   for (int g = 0; g < mapa_palavras::NUM_GRUPOS; ++g) {
     const std::uint64_t deslocado = (palavra[g] << 1) | anterior;
     mapa->inicios[g] = palavra[g] & ~deslocado;
     mapa->fins[g] = ~palavra[g] & deslocado;
     anterior = palavra[g] >> 63;
+    ultimo = mapa->inicios[g] != 0 ? g : ultimo;
   }
   mapa->tam = tam;
+  mapa->ultimo_grupo = ultimo;
   mapa->grupo_inicio = mapa->grupo_fim = 0;
   mapa->resto_inicio = mapa->inicios[0];
   mapa->resto_fim = mapa->fins[0];
+  return tam;
 }
 
 int proxima_palavra(mapa_palavras* mapa, int* col, int* pos) {
-  while (mapa->resto_inicio == 0) {
-    if (++mapa->grupo_inicio == mapa_palavras::NUM_GRUPOS) {
-      mapa->grupo_inicio = mapa_palavras::NUM_GRUPOS - 1;  // stays at the end
+  if (mapa->resto_inicio == 0) {
+    if (mapa->grupo_inicio >= mapa->ultimo_grupo) {  // no start is left
       *col = *pos = mapa->tam;
       return 0;
     }
-    mapa->resto_inicio = mapa->inicios[mapa->grupo_inicio];
+    // A later group holds a start: the last one does.
+    do {
+      mapa->resto_inicio = mapa->inicios[++mapa->grupo_inicio];
+    } while (mapa->resto_inicio == 0);
   }
   // Every start has its end after it, so this finds one before the last group ends.
   while (mapa->resto_fim == 0) mapa->resto_fim = mapa->fins[++mapa->grupo_fim];

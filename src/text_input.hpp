@@ -46,6 +46,7 @@ struct mapa_palavras {
   std::uint64_t inicios[NUM_GRUPOS];  ///< bit i % 64 of group i / 64: a word starts at byte i
   std::uint64_t fins[NUM_GRUPOS];     ///< the same for the byte just past a word
   int tam;                            ///< length of the text mapped, 0 to 255
+  int ultimo_grupo;                   ///< the last group holding a start, or 0
   int grupo_inicio, grupo_fim;        ///< the cursor: groups of the next start and end
   /// What those groups still hold. A copy of the group being walked, kept
   /// apart so that the scan's loop clears bits in it rather than in the
@@ -53,11 +54,12 @@ struct mapa_palavras {
   std::uint64_t resto_inicio, resto_fim;
 };
 
-/// Map the first `tam` bytes of `linha`, 0 <= `tam` < TAM_TEXTO: the text of
-/// a line, which ends at its first zero byte. The bytes are read 16 at a
-/// time, so `linha` must have TAM_TEXTO readable bytes; those past `tam` do
-/// not count. The cursor is set to the first word.
-void marca_palavras(const char* linha, int tam, mapa_palavras* mapa);
+/// Map the text of `linha`, which ends at its first zero byte, and return
+/// its length (255 when none of the first TAM_TEXTO bytes is zero: the last
+/// of them is then taken as the end). The bytes are read 16 at a time, so
+/// `linha` must have TAM_TEXTO readable bytes; those past the text do not
+/// count. The cursor is set to the first word.
+int marca_palavras(const char* linha, mapa_palavras* mapa);
 
 /// Move the cursor to the next word of the mapped text, from left to right:
 /// the same words, with the same `*col` and `*pos`, that get_palavra finds

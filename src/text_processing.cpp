@@ -1,5 +1,6 @@
 #include "text_processing.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -48,31 +49,38 @@ char* copia(char* p, const char (&literal)[N]) {
 }
 
 // The number of the current line in decimal, counted from 1, kept as text
-// and moved on by one digit carry per line: no division per line.
+// and moved on by one digit carry per line: no division per line. The digits
+// end at FIM, a space follows them and spaces come before them, so that the
+// number is copied as one fixed-size block, padded or not.
 struct numero_linha {
-  char digitos[16];  // the digits start at digitos + inicio and end at FIM
-  int inicio;
   static constexpr int FIM = 15;
+  static constexpr std::size_t BLOCO = 16;
+  char texto[FIM + 1 + BLOCO];  // the digits start at texto + inicio
+  int inicio;
 };
 
 void primeira_linha(numero_linha& n) {
-  n.digitos[numero_linha::FIM - 1] = '1';
+  std::memset(n.texto, ' ', sizeof n.texto);
+  n.texto[numero_linha::FIM - 1] = '1';
   n.inicio = numero_linha::FIM - 1;
 }
 
 void proxima_linha(numero_linha& n) {
   int i = numero_linha::FIM - 1;
-  while (i >= n.inicio && n.digitos[i] == '9') n.digitos[i--] = '0';
+  while (i >= n.inicio && n.texto[i] == '9') n.texto[i--] = '0';
   if (i < n.inicio) {
     n.inicio = i;  // one digit more: 99 becomes 100
-    n.digitos[i] = '1';
+    n.texto[i] = '1';
   } else {
-    ++n.digitos[i];
+    ++n.texto[i];
   }
 }
 
-std::size_t tam_numero(const numero_linha& n) {
-  return static_cast<std::size_t>(numero_linha::FIM - n.inicio);
+// Copy the number from `inicio` on, and the space after it, as one block;
+// returns the end of the number and its space.
+char* copia_numero(char* p, const numero_linha& n, int inicio) {
+  std::memcpy(p, n.texto + inicio, numero_linha::BLOCO);
+  return p + (numero_linha::FIM + 1 - inicio);
 }
 
 constexpr char REGUA[] =
@@ -84,9 +92,7 @@ constexpr char REGUA[] =
 char* escreve_cabecalho(char* p, const char* texto, std::size_t tam, const numero_linha& n) {
   p = copia(p, REGUA);
   p = copia(p, LINHA_REGRA);
-  for (std::size_t t = tam_numero(n); t < 3; ++t) *p++ = ' ';
-  p = copia(p, n.digitos + n.inicio, tam_numero(n));
-  *p++ = ' ';
+  p = copia_numero(p, n, std::min(n.inicio, numero_linha::FIM - 3));  // three places at least
   p = copia(p, texto, tam);
   return copia(p, LINHA_REGRA);
 }
@@ -100,7 +106,7 @@ struct sufixo_linha {
 
 void monta_sufixo(sufixo_linha& sl, const numero_linha& n) {
   char* p = copia(sl.texto, " lin:");
-  p = copia(p, n.digitos + n.inicio, tam_numero(n));
+  p = copia_numero(p, n, n.inicio) - 1;  // no space of its own
   p = copia(p, " col:");
   sl.tam = static_cast<std::size_t>(p - sl.texto);
 }
@@ -137,7 +143,7 @@ static_assert(FOLGA_LINHA >= FOLGA_BUSCA &&
 // up to at most 255 bytes, and a rule; each fixed-size block may reach past
 // the end of what it writes by its own size.
 constexpr std::size_t MAX_CABECALHO =
-    sizeof REGUA + 2 * sizeof LINHA_REGRA + 3 + sizeof(numero_linha::digitos) + TAM_TEXTO;
+    sizeof REGUA + 2 * sizeof LINHA_REGRA + numero_linha::BLOCO + TAM_TEXTO;
 constexpr std::size_t MAX_LINHA_PALAVRA = 4 + sizeof(sufixo_linha::texto) + 4 + BLOCO_PALAVRA;
 constexpr std::size_t MAX_RELATORIO =
     MAX_CABECALHO + 128 * MAX_LINHA_PALAVRA + TAM_TEXTO + sizeof LINHA_REGRA;
@@ -186,10 +192,10 @@ void criar_indice(const char* nome_arq, indice* indice_palavras, const lista_pal
   numero_linha n;
   primeira_linha(n);
   for (int lin = 0; le_linha(f, linha, TAM_TEXTO) > 0; ++lin, proxima_linha(n)) {
-    const std::size_t tam_texto = std::strlen(linha);  // the line's text ends at a zero byte
+    // The line's text ends at its first zero byte.
+    const auto tam_texto = static_cast<std::size_t>(marca_palavras(linha, &mapa));
     char* p = escreve_cabecalho(reserva(s), linha, tam_texto, n);
     monta_sufixo(sl, n);
-    marca_palavras(linha, static_cast<int>(tam_texto), &mapa);
     int pos = 0;
     int col = 0;
     int tam = 0;

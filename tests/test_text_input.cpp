@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -163,18 +164,23 @@ TEST(GetPalavra, NoWordLeftLeavesTheBufferAndStopsAtTheEnd) {
 namespace {
 
 // The line map must find exactly the words get_palavra finds, on lines of
-// every length up to 255 bytes, whatever lies in the buffer past the text.
+// every length up to 255 bytes, whatever lies in the buffer past the text;
+// a buffer with no zero byte at all is mapped as its first 255 bytes.
 TEST(MapaPalavras, SameWordsAsGetPalavra) {
   std::mt19937 rng(11);
   const char alphabet[] = "ab .,;:?!-\n\t\r'\x80\xff";
   for (int round = 0; round < 3000; ++round) {
-    const int tam = static_cast<int>(rng() % TAM_TEXTO);
-    char linha[TAM_TEXTO + 16];
+    const bool terminated = round % 16 != 0;
+    const int tam = terminated ? static_cast<int>(rng() % TAM_TEXTO) : TAM_TEXTO - 1;
+    char linha[TAM_TEXTO];
     for (char& c : linha) c = alphabet[rng() % (sizeof alphabet - 1)];
-    linha[tam] = '\0';
+    if (terminated) linha[tam] = '\0';
     mapa_palavras mapa;
-    marca_palavras(linha, tam, &mapa);
-    std::vector<Word> expected = words_of(linha);
+    ASSERT_EQ(marca_palavras(linha, &mapa), tam) << "the text ends at its zero byte";
+    char texto[TAM_TEXTO];
+    std::memcpy(texto, linha, sizeof texto);
+    texto[tam] = '\0';
+    std::vector<Word> expected = words_of(texto);
     int pos = 0;
     int col = -1;
     std::size_t k = 0;
