@@ -87,14 +87,12 @@ constexpr char REGUA[] =
     "    0000000000111111111222222222233333333334444444445555555555566666666667\n"
     "    1234567890123456789012345678901234567890123456789012345678901234567890\n";
 
-// The ruler, then the line number right-aligned in three places, a space,
-// the line up to its first zero byte, and the rules around it.
-char* escreve_cabecalho(char* p, const char* texto, std::size_t tam, const numero_linha& n) {
+// The ruler, a rule, and the line number right-aligned in three places and a
+// space: what comes before the line itself.
+char* escreve_cabecalho(char* p, const numero_linha& n) {
   p = copia(p, REGUA);
   p = copia(p, LINHA_REGRA);
-  p = copia_numero(p, n, std::min(n.inicio, numero_linha::FIM - 3));  // three places at least
-  p = copia(p, texto, tam);
-  return copia(p, LINHA_REGRA);
+  return copia_numero(p, n, std::min(n.inicio, numero_linha::FIM - 3));  // three places at least
 }
 
 // What follows every word of a line: " lin:N col:", made once per line and
@@ -131,22 +129,22 @@ constexpr tabela_colunas colunas;
 // Words up to this size are copied as one fixed-size block from the line;
 // the bytes copied past the word are overwritten next.
 constexpr std::size_t BLOCO_PALAVRA = 16;
-// The line buffer has this much room past its 256 bytes, so that the block
-// copy and the lookup's hash may read past a word at the end of the line.
+
+// A line report: the header, the line (read in place, at most 255 bytes,
+// with room past it for the reads below), a rule, at most 128 word lines (a
+// line of 255 bytes holds no more words) whose words add up to at most 255
+// bytes, and a rule; each fixed-size block may reach past the end of what it
+// writes by its own size.
+constexpr std::size_t MAX_CABECALHO = sizeof REGUA + sizeof LINHA_REGRA + numero_linha::BLOCO;
+// Past the line's text, the block copy of a word and the lookups read at
+// most this far: what they read there does not count.
 constexpr std::size_t FOLGA_LINHA = BLOCO_PALAVRA;
 static_assert(FOLGA_LINHA >= FOLGA_BUSCA &&
                   TAM_TEXTO - 1 + LEITURA_FILTRO <= TAM_TEXTO + FOLGA_LINHA,
-              "the lookup reads within the line buffer");
-
-// A line report: the header with the line (at most 255 bytes), then at most
-// 128 word lines (a line of 255 bytes holds no more words), whose words add
-// up to at most 255 bytes, and a rule; each fixed-size block may reach past
-// the end of what it writes by its own size.
-constexpr std::size_t MAX_CABECALHO =
-    sizeof REGUA + 2 * sizeof LINHA_REGRA + numero_linha::BLOCO + TAM_TEXTO;
+              "the lookups read within the reserved piece");
 constexpr std::size_t MAX_LINHA_PALAVRA = 4 + sizeof(sufixo_linha::texto) + 4 + BLOCO_PALAVRA;
-constexpr std::size_t MAX_RELATORIO =
-    MAX_CABECALHO + 128 * MAX_LINHA_PALAVRA + TAM_TEXTO + sizeof LINHA_REGRA;
+constexpr std::size_t MAX_RELATORIO = MAX_CABECALHO + TAM_TEXTO + FOLGA_LINHA + sizeof LINHA_REGRA +
+                                      128 * MAX_LINHA_PALAVRA + TAM_TEXTO + sizeof LINHA_REGRA;
 static_assert(MAX_RELATORIO <= MAX_PEDACO, "a line report fits in a reserved piece");
 
 // "    WORD lin:N col:C\n".
@@ -185,16 +183,21 @@ void criar_indice(const char* nome_arq, indice* indice_palavras, const lista_pal
   saida_buffer s;
   s.f = saida;
   s.usado = 0;
-  char linha[TAM_TEXTO + FOLGA_LINHA] = {};  // whole, so reads past a word see defined bytes
+  // Each line is read straight into its place in the report, so it is not
+  // copied again; the buffer starts zeroed, so what a read past a line's
+  // text sees is always defined.
+  std::memset(s.dados, 0, sizeof s.dados);
   char palavra[TAM_TEXTO];
   sufixo_linha sl = {};
   mapa_palavras mapa;
   numero_linha n;
   primeira_linha(n);
-  for (int lin = 0; le_linha(f, linha, TAM_TEXTO) > 0; ++lin, proxima_linha(n)) {
+  for (int lin = 0;; ++lin, proxima_linha(n)) {
+    char* const linha = escreve_cabecalho(reserva(s), n);
+    if (le_linha(f, linha, TAM_TEXTO) <= 0) break;  // the header is not kept
     // The line's text ends at its first zero byte.
-    const auto tam_texto = static_cast<std::size_t>(marca_palavras(linha, &mapa));
-    char* p = escreve_cabecalho(reserva(s), linha, tam_texto, n);
+    const int tam_texto = marca_palavras(linha, &mapa);
+    char* p = copia(linha + tam_texto, LINHA_REGRA);
     monta_sufixo(sl, n);
     int pos = 0;
     int col = 0;
