@@ -128,14 +128,10 @@ int busca_tabela(const tabela_busca& tab, const lista_palavras& lst, const char*
 namespace {
 
 // Set the filter's bits of the words still pending, and no other.
-void monta_filtro(const lista_palavras& lst, busca_pendentes* b) {
+void monta_filtro(busca_pendentes* b) {
   std::memset(b->filtro, 0, sizeof b->filtro);
-  char palavra[TAM_TEXTO + LEITURA_FILTRO] = {};  // room for the filter to read past the word
-  for (int i = 0; i < lst.num_elem; ++i) {
-    if (!b->pendente[i]) continue;
-    const int tam = static_cast<int>(copia_palavra(palavra, lst.palavras[i]));
-    const unsigned bit = detalhe::bit_filtro(palavra, tam);
-    b->filtro[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  for (int i = 0; i < MAX_PALAVRAS; ++i) {
+    if (b->pendente[i]) b->filtro[b->bit[i] / 64] |= std::uint64_t{1} << (b->bit[i] % 64);
   }
 }
 
@@ -143,20 +139,25 @@ void monta_filtro(const lista_palavras& lst, busca_pendentes* b) {
 
 void monta_pendentes(const lista_palavras& lst, busca_pendentes* b) {
   monta_tabela_busca(lst, &b->tabela);
-  char palavra[TAM_TEXTO + FOLGA_BUSCA] = {};
-  for (int i = 0; i < MAX_PALAVRAS; ++i) b->pendente[i] = false;
+  // Room for the lookups to read past the word.
+  char palavra[TAM_TEXTO + std::max(FOLGA_BUSCA, LEITURA_FILTRO)] = {};
+  for (int i = 0; i < MAX_PALAVRAS; ++i) {
+    b->pendente[i] = false;
+    b->bit[i] = 0;
+  }
   for (int i = 0; i < lst.num_elem; ++i) {
     const int tam = static_cast<int>(copia_palavra(palavra, lst.palavras[i]));
     b->pendente[i] = tam > 0 && busca_tabela(b->tabela, lst, palavra, tam) == i;
+    b->bit[i] = static_cast<std::uint16_t>(detalhe::bit_filtro(palavra, tam));
   }
-  monta_filtro(lst, b);
+  monta_filtro(b);
 }
 
 int encontra_pendente(busca_pendentes* b, const lista_palavras& lst, const char* palavra, int tam) {
   const int slot = busca_tabela(b->tabela, lst, palavra, tam);
   if (slot < 0 || !b->pendente[slot]) return -1;
   b->pendente[slot] = false;
-  monta_filtro(lst, b);
+  monta_filtro(b);
   return slot;
 }
 

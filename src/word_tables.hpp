@@ -79,7 +79,7 @@ int busca_tabela(const tabela_busca& tab, const lista_palavras& lst, const char*
 constexpr int FOLGA_BUSCA = 7;
 
 /// The distinct important words that the scan has not met yet, one bit each
-/// in a bitset indexed by a hash of a word's first 16 bytes and its length.
+/// in a bitset indexed by a hash of a word's length and first eight bytes.
 /// A word whose bit is clear is surely none of them, and nearly every word of
 /// a text is told so by one bit test, a branch taken the same way nearly
 /// every time: a word once met leaves the set, so the frequent ones leave it
@@ -91,6 +91,8 @@ struct busca_pendentes {
   std::uint64_t filtro[(1U << BITS_FILTRO) / 64];
   /// Slot i is the first slot of a nonempty word not met yet.
   bool pendente[MAX_PALAVRAS];
+  /// The bit of the word at each pending slot.
+  std::uint16_t bit[MAX_PALAVRAS];
   /// The list's words, for the exact answer once the filter lets one pass.
   tabela_busca tabela;
 };
@@ -100,7 +102,7 @@ void monta_pendentes(const lista_palavras& lst, busca_pendentes* b);
 
 /// How many bytes at a word the filter reads: the word need not be
 /// terminated, but these must be readable (those past its end do not count).
-constexpr int LEITURA_FILTRO = 16;
+constexpr int LEITURA_FILTRO = 8;
 
 namespace detalhe {
 
@@ -121,19 +123,14 @@ struct mascaras_primeiros {
 inline constexpr mascaras_primeiros MASCARAS{};
 
 /// The bit of the filter for the `tam` bytes at `palavra` (LEITURA_FILTRO of
-/// them readable), worked out with no branch: the first 16 bytes masked to
-/// the word, and the length, which tells apart longer words that share them.
+/// them readable), worked out with no branch from the word's length and its
+/// first eight bytes; longer words that share those and the length share it.
 inline unsigned bit_filtro(const char* palavra, int tam) {
   const auto t = static_cast<unsigned>(tam);
-  const unsigned n1 = t < 8 ? t : 8;
-  const unsigned n2 = t < 16 ? (t < 8 ? 0 : t - 8) : 8;
   std::uint64_t a;
-  std::uint64_t b;
   std::memcpy(&a, palavra, sizeof a);
-  std::memcpy(&b, palavra + 8, sizeof b);
-  a &= MASCARAS.m[n1];
-  b &= MASCARAS.m[n2];
-  const std::uint64_t h = ((b * 0xC2B2AE3D27D4EB4FU) ^ a ^ t) * 0x9E3779B97F4A7C15U;
+  a &= MASCARAS.m[t < 8 ? t : 8];
+  const std::uint64_t h = (a ^ t) * 0x9E3779B97F4A7C15U;
   return static_cast<unsigned>(h >> (64 - busca_pendentes::BITS_FILTRO));
 }
 
