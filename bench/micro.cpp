@@ -1,7 +1,8 @@
 // Micro-benchmarks of the per-word path of the text scan, each beside the
 // plain form it replaces, to explain the whole-run figures:
 //   the scanner: the line map and its cursor against get_palavra;
-//   the important-word lookup: the hash table against the linear busca_palavra;
+//   the important-word lookup: the hash table against the linear busca_palavra,
+//   and the filter of the words not met yet that turns away nearly every word;
 //   the word lines: the scan's own output against one fprintf per word line.
 #include <benchmark/benchmark.h>
 
@@ -153,6 +154,27 @@ void BM_busca_tabela(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(words.bufs.size()));
 }
 BENCHMARK(BM_busca_tabela);
+
+// What the scan asks of nearly every word once the frequent important words
+// are met: the filter of the words not met yet, here with the quarter of the
+// list that is common in the text already met and the rest still pending.
+void BM_talvez_pendente(benchmark::State& state) {
+  auto lst = make_list(lines());
+  auto b = std::make_unique<busca_pendentes>();
+  monta_pendentes(*lst, b.get());
+  const word_buffers words;
+  for (std::size_t i = 0; i < words.bufs.size(); ++i) {
+    if (talvez_pendente(*b, words.bufs[i].data(), words.sizes[i]))
+      encontra_pendente(b.get(), *lst, words.bufs[i].data(), words.sizes[i]);
+  }
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < words.bufs.size(); ++i) {
+      benchmark::DoNotOptimize(talvez_pendente(*b, words.bufs[i].data(), words.sizes[i]));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(words.bufs.size()));
+}
+BENCHMARK(BM_talvez_pendente);
 
 // The word lines as one fprintf each would write them.
 void BM_word_lines_fprintf(benchmark::State& state) {

@@ -13,7 +13,8 @@
 /// Every word that `palavras` holds is offered to `indice_palavras`, which
 /// keeps its first position. A line longer than 255 bytes is cut, and its
 /// rest is reported and counted as the next line. If the file cannot be
-/// opened, nothing is written and the index is unchanged.
+/// opened, nothing is written and the index is unchanged. The report goes
+/// through one buffer in static storage, so only one scan may run at a time.
 void criar_indice(const char* nome_arq, indice* indice_palavras, const lista_palavras& palavras,
                   std::FILE* saida = stdout);
 
