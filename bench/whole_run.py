@@ -26,6 +26,9 @@ def run(cmd, cwd, out_path, fresh=None):
     for path in (out_path, fresh):
         if path and path != os.devnull and os.path.exists(path):
             os.remove(path)  # no run pays for truncating the last one's output
+    # Nor for writing it back: a run that follows one of a gigabyte would
+    # otherwise be slowed down by the kernel flushing that one's pages.
+    os.sync()
     with open(out_path, "wb") as out:
         start = time.perf_counter()
         status = subprocess.run(cmd, cwd=cwd, stdout=out, stderr=subprocess.DEVNULL).returncode
@@ -35,11 +38,15 @@ def run(cmd, cwd, out_path, fresh=None):
     return elapsed
 
 
-def peak_rss(prog, cwd):
+def peak_rss(prog, cwd, fixed_layout):
     """Peak resident size in KiB, as GNU time measures it (from its own small
-    fork, not from this interpreter's)."""
+    fork, not from this interpreter's). With `fixed_layout`, address-space
+    randomization is off for the run (setarch -R): the shared libraries then
+    sit at the same addresses every time, and the pages the kernel maps
+    around each fault in them are the same, so the figure is exact."""
+    cmd = ["setarch", "-R", prog] if fixed_layout else [prog]
     with tempfile.NamedTemporaryFile() as t:
-        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", t.name, prog], cwd=cwd,
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", t.name] + cmd, cwd=cwd,
                        stdout=subprocess.DEVNULL, check=True)
         return int(open(t.name).read().split()[-1])
 
@@ -68,7 +75,7 @@ def main():
         run([prog], dirs[mb], expected[mb])
 
     times = {k: [] for k in ("prog10", "dd10", "grep10", "progbig", "ddbig")}
-    rss = {1: [], a.big: []}
+    rss = {(mb, fixed): [] for mb in (1, a.big) for fixed in (True, False)}
     grep = ["grep", "-o", "-n", "-b", "-w", "-F", "-f", "palavras.txt", "texto.txt"]
     for _ in range(a.rounds):
         times["prog10"].append(run([prog], dirs[10], out))
@@ -78,9 +85,10 @@ def main():
         times["ddbig"].append(run(["dd", f"if={expected[a.big]}", f"of={out}", "bs=64k"], dirs[a.big], os.devnull, out))
     os.remove(out)
     have_time = os.access("/usr/bin/time", os.X_OK)
-    for mb in rss:
-        for _ in range(a.rounds):
-            rss[mb].append(peak_rss(prog, dirs[mb]) if have_time else 0)
+    have_setarch = shutil.which("setarch") is not None
+    for mb, fixed in rss:
+        for _ in range(a.rounds if have_time and (have_setarch or not fixed) else 0):
+            rss[(mb, fixed)].append(peak_rss(prog, dirs[mb], fixed))
 
     med = {k: statistics.median(v) for k, v in times.items()}
     out_mb = os.path.getsize(expected[10]) / 2**20
@@ -94,12 +102,19 @@ def main():
     print(f"  dd (copy)      {med['ddbig'] * 1000:8.1f} ms   indexador / dd   = {med['progbig'] / med['ddbig']:.2f}")
     if not have_time:
         print("peak resident size: not measured (needs GNU time, Debian package 'time')")
-    # Identical runs differ by up to ~100 KiB here (the C library's pages are
-    # mapped in groups as they fault), so both the median and the least show.
-    for name, f in (("median", statistics.median), ("least", min)):
-        r1, rb = f(rss[1]), f(rss[a.big])
+    # With the address layout randomized, identical runs differ by up to
+    # ~300 KiB here (the kernel maps the pages around a fault in a shared
+    # library in aligned windows, which fall differently each time), so the
+    # fixed layout gives the comparison and the randomized range is shown too.
+    for fixed, name in ((True, "fixed layout, median"), (False, "randomized layout, median")):
+        if not rss[(1, fixed)]:
+            continue
+        r1, rb = statistics.median(rss[(1, fixed)]), statistics.median(rss[(a.big, fixed)])
         print(f"peak resident size ({name}): {r1:.0f} KiB on 1 MB, {rb:.0f} KiB on {a.big} MB"
               f"  (difference {rb - r1:+.0f} KiB; target within 64, under 4096)")
+    if rss[(1, False)]:
+        every = rss[(1, False)] + rss[(a.big, False)]
+        print(f"  randomized layout, every run: {min(every)} to {max(every)} KiB")
     if a.work is None:
         shutil.rmtree(work)
 
