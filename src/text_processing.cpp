@@ -190,9 +190,8 @@ void criar_indice(const char* nome_arq, indice* indice_palavras, const lista_pal
   s.f = saida;
   s.usado = 0;
   // Each line is read straight into its place in the report, so it is not
-  // copied again; the buffer starts zeroed, so what a read past a line's
-  // text sees is always defined.
-  std::memset(s.dados, 0, sizeof s.dados);
+  // copied again. What a read past a line's text sees there is always
+  // defined: the buffer is in static storage, zero until written.
   char palavra[TAM_TEXTO];
   sufixo_linha sl = {};
   mapa_palavras mapa;
