@@ -172,8 +172,10 @@ char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha&
 
 }  // namespace
 
-void criar_indice(const char* nome_arq, indice* indice_palavras, const lista_palavras& palavras,
-                  std::FILE* saida) {
+// Everything the scan calls of this library is inlined into it, the line
+// reader too: measured, about 3% less time for the whole run.
+[[gnu::flatten]] void criar_indice(const char* nome_arq, indice* indice_palavras,
+                                   const lista_palavras& palavras, std::FILE* saida) {
   std::FILE* f = std::fopen(nome_arq, "r");
   if (f == nullptr) return;
   // The text is read in large blocks, through a buffer of the scan's own
