@@ -92,8 +92,9 @@ long blocos_ate_fim_de_linha(std::FILE* f, char* linha, std::size_t limite, std:
   const std::size_t disp = disponivel(f);
   std::size_t k = 0;
   for (; k + 16 <= limite && k + 16 <= disp; k += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(inicio + k));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(linha + k), v);
+    __m128i v;
+    std::memcpy(&v, inicio + k, sizeof v);  // unaligned, both
+    std::memcpy(linha + k, &v, sizeof v);
     const auto nl =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
     if (nl != 0) {

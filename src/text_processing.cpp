@@ -26,7 +26,10 @@ struct saida_buffer {
 
 // Too large for the stack of every caller: the program's own, in static
 // storage, used by one scan at a time.
-saida_buffer saida_do_relatorio;
+saida_buffer& saida_do_relatorio() {
+  static saida_buffer s;
+  return s;
+}
 
 void despeja(saida_buffer& s) {
   std::fwrite(s.dados, 1, s.usado, s.f);
@@ -188,7 +191,7 @@ char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha&
   busca_pendentes pendentes;
   monta_pendentes(palavras, &pendentes);
 
-  saida_buffer& s = saida_do_relatorio;
+  saida_buffer& s = saida_do_relatorio();
   s.f = saida;
   s.usado = 0;
   // Each line is read straight into its place in the report, so it is not
