@@ -173,6 +173,19 @@ char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha&
   return p + colunas.tam[c];
 }
 
+// When the `tam` bytes at `inicio`, at line `lin` and column `col`, are an
+// important word not met yet, take it out of `pendentes` and offer it to the
+// index. Rare, so kept out of the scan's loop.
+[[gnu::noinline]] void oferece_se_pendente(busca_pendentes* pendentes,
+                                           const lista_palavras& palavras, indice* indice_palavras,
+                                           const char* inicio, int tam, int lin, int col) {
+  if (encontra_pendente(pendentes, palavras, inicio, tam) < 0) return;
+  char palavra[TAM_TEXTO];
+  std::memcpy(palavra, inicio, static_cast<std::size_t>(tam));
+  palavra[tam] = '\0';
+  insere_indice_palavras(indice_palavras, palavra, lin, col);
+}
+
 }  // namespace
 
 // Everything the scan calls of this library is inlined into it, the line
@@ -197,7 +210,6 @@ char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha&
   // Each line is read straight into its place in the report, so it is not
   // copied again. What a read past a line's text sees there is always
   // defined: the buffer is in static storage, zero until written.
-  char palavra[TAM_TEXTO];
   sufixo_linha sl = {};
   mapa_palavras mapa;
   numero_linha n;
@@ -216,11 +228,8 @@ char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha&
     while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
       const char* inicio = linha + col;
       p = escreve_palavra(p, inicio, tam, sl, col);
-      if (talvez_pendente(pendentes, inicio, tam) &&
-          encontra_pendente(&pendentes, palavras, inicio, tam) >= 0) [[unlikely]] {
-        std::memcpy(palavra, inicio, static_cast<std::size_t>(tam));
-        palavra[tam] = '\0';
-        insere_indice_palavras(indice_palavras, palavra, lin, col);
+      if (talvez_pendente(pendentes, inicio, tam)) [[unlikely]] {
+        oferece_se_pendente(&pendentes, palavras, indice_palavras, inicio, tam, lin, col);
       }
     }
     conclui(s, copia(p, LINHA_REGRA));
