@@ -1,7 +1,8 @@
 // The line reader on arbitrary bytes and capacities from 1 to 300: it never
 // stores more than the capacity, its pieces put back together give the input
 // less each carriage return right before a newline, and a piece holds a
-// newline only as its last byte.
+// newline only as its last byte. With the capacity of a text line, reading
+// and mapping a line in one pass gives what reading and then mapping give.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -44,5 +45,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected += input[i];
   }
   FUZZ_CHECK(joined == expected);
+
+  // Read and mapped in one pass, each line is what le_linha and marca_palavras give.
+  std::FILE* a = fmemopen(input.data(), input.size(), "r");
+  std::FILE* b = fmemopen(input.data(), input.size(), "r");
+  if (a == nullptr || b == nullptr) {
+    if (a != nullptr) std::fclose(a);
+    if (b != nullptr) std::fclose(b);
+    return 0;
+  }
+  std::vector<char> linha_a(TAM_TEXTO), linha_b(TAM_TEXTO);
+  for (;;) {
+    mapa_palavras ma;
+    mapa_palavras mb;
+    const int ra = le_linha_mapeada(a, linha_a.data(), &ma);
+    const int rb = le_linha(b, linha_b.data(), TAM_TEXTO);
+    FUZZ_CHECK(ra == rb);
+    if (rb == 0) break;
+    FUZZ_CHECK(std::memcmp(linha_a.data(), linha_b.data(), static_cast<std::size_t>(rb) + 1) == 0);
+    FUZZ_CHECK(ma.tam == marca_palavras(linha_b.data(), &mb));
+    for (int g = 0; g < mapa_palavras::NUM_GRUPOS; ++g)
+      FUZZ_CHECK(ma.inicios[g] == mb.inicios[g] && ma.fins[g] == mb.fins[g]);
+  }
+  std::fclose(a);
+  std::fclose(b);
   return 0;
 }

@@ -204,12 +204,10 @@ struct marcas_16 {
 };
 
 #if defined(__SSE2__) && !defined(INDEXADOR_PORTAVEL)
-marcas_16 marca_16(const char* p) {
+marcas_16 marca_vetor(__m128i v) {
   // The terminator and the nine separators, each compared with all 16 bytes
   // (written out, so that the compiler keeps the ten constants in registers).
   static_assert(sizeof SEPARADORES == 9);
-  __m128i v;
-  std::memcpy(&v, p, sizeof v);  // an unaligned load
   auto igual = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
   auto sep = [&igual](int i) { return igual(SEPARADORES[i]); };
   const __m128i zero = igual('\0');
@@ -219,6 +217,12 @@ marcas_16 marca_16(const char* p) {
                    _mm_or_si128(sep(7), sep(8))));
   return {~static_cast<unsigned>(_mm_movemask_epi8(fora)) & 0xFFFFU,
           static_cast<unsigned>(_mm_movemask_epi8(zero))};
+}
+
+marcas_16 marca_16(const char* p) {
+  __m128i v;
+  std::memcpy(&v, p, sizeof v);  // an unaligned load
+  return marca_vetor(v);
 }
 #else
 marcas_16 marca_16(const char* p) {
@@ -234,24 +238,30 @@ marcas_16 marca_16(const char* p) {
 
 }  // namespace
 
-int marca_palavras(const char* linha, mapa_palavras* mapa) {
-  std::uint64_t palavra[mapa_palavras::NUM_GRUPOS] = {};  // bit i: byte i is a word character
+namespace {
+
+// Set in `palavra` the bits of the word bytes of the text of `linha`, 16 at
+// a time, and return the text's length (see marca_palavras).
+int marca_bytes(const char* linha, std::uint64_t* palavra) {
   // The text ends at the first zero byte; the chunk holding it is the last
   // one read, and nothing past that byte counts.
-  int tam = TAM_TEXTO - 1;
   for (int i = 0; i < TAM_TEXTO; i += 16) {
     const marcas_16 m = marca_16(linha + i);
     if (m.zero != 0) {
       const int z = std::countr_zero(m.zero);
-      tam = i + z;
       palavra[i / 64] |= std::uint64_t{m.palavra & ((1U << z) - 1)} << (i % 64);
-      break;
+      return i + z;
     }
     palavra[i / 64] |= std::uint64_t{m.palavra} << (i % 64);
   }
   // With no zero byte at all, the last byte is taken as the end, so that
   // every word still ends within the map.
-  if (tam == TAM_TEXTO - 1) palavra[mapa_palavras::NUM_GRUPOS - 1] &= ~(std::uint64_t{1} << 63);
+  palavra[mapa_palavras::NUM_GRUPOS - 1] &= ~(std::uint64_t{1} << 63);
+  return TAM_TEXTO - 1;
+}
+
+// Make `mapa` from the word bytes of a text of `tam` bytes.
+void monta_mapa(const std::uint64_t* palavra, int tam, mapa_palavras* mapa) {
   // A word starts where a word byte follows a separator, and ends where a
   // separator (or the end) follows a word byte; the groups carry into each other.
   std::uint64_t anterior = 0;  // bit 0: the byte before this group was a word byte
@@ -268,7 +278,65 @@ int marca_palavras(const char* linha, mapa_palavras* mapa) {
   mapa->grupo_inicio = mapa->grupo_fim = 0;
   mapa->resto_inicio = mapa->inicios[0];
   mapa->resto_fim = mapa->fins[0];
+}
+
+#if defined(__GLIBC__) && defined(__SSE2__) && !defined(INDEXADOR_PORTAVEL)
+// The common line, read and mapped in one pass over the stream's buffer: one
+// that lies whole in it within 240 bytes, with no zero byte and no carriage
+// return before its newline. Moves it to `linha` in 16-byte blocks, sets the
+// bits of its word bytes in `palavra` and returns its length, newline
+// included; for any other line returns 0 and consumes nothing, so that the
+// caller reads it the long way. Reading and mapping apart would take two
+// passes, each with a branch per line that is hard to foresee.
+int linha_comum(std::FILE* f, char* linha, std::uint64_t* palavra) {
+  if (disponivel(f) < static_cast<std::size_t>(TAM_TEXTO)) return 0;
+  const char* inicio = f->_IO_read_ptr;
+  const __m128i nova_linha = _mm_set1_epi8('\n');
+  for (int k = 0; k + 16 < TAM_TEXTO; k += 16) {
+    __m128i v;
+    std::memcpy(&v, inicio + k, sizeof v);  // unaligned, both
+    std::memcpy(linha + k, &v, sizeof v);
+    const marcas_16 m = marca_vetor(v);
+    const auto nl = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nova_linha)));
+    if (nl != 0) {
+      const int fim = k + std::countr_zero(nl);
+      const unsigned antes = (1U << (fim - k)) - 1;  // the bytes before the newline
+      if ((m.zero & antes) != 0 || (fim > 0 && inicio[fim - 1] == '\r')) return 0;
+      palavra[k / 64] |= std::uint64_t{m.palavra & antes} << (k % 64);
+      linha[fim + 1] = '\0';
+      f->_IO_read_ptr += fim + 1;
+      return fim + 1;
+    }
+    if (m.zero != 0) return 0;
+    palavra[k / 64] |= std::uint64_t{m.palavra} << (k % 64);
+  }
+  return 0;
+}
+#else
+int linha_comum(std::FILE*, char*, std::uint64_t*) {
+  return 0;
+}
+#endif
+
+}  // namespace
+
+int marca_palavras(const char* linha, mapa_palavras* mapa) {
+  std::uint64_t palavra[mapa_palavras::NUM_GRUPOS] = {};  // bit i: byte i is a word character
+  const int tam = marca_bytes(linha, palavra);
+  monta_mapa(palavra, tam, mapa);
   return tam;
+}
+
+int le_linha_mapeada(std::FILE* f, char* linha, mapa_palavras* mapa) {
+  std::uint64_t palavra[mapa_palavras::NUM_GRUPOS] = {};
+  const int n = linha_comum(f, linha, palavra);
+  if (n > 0) {
+    monta_mapa(palavra, n, mapa);
+    return n;
+  }
+  const int lidos = le_linha(f, linha, TAM_TEXTO);
+  if (lidos > 0) marca_palavras(linha, mapa);
+  return lidos;
 }
 
 int proxima_palavra(mapa_palavras* mapa, int* col, int* pos) {

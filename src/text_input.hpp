@@ -61,6 +61,13 @@ struct mapa_palavras {
 /// count. The cursor is set to the first word.
 int marca_palavras(const char* linha, mapa_palavras* mapa);
 
+/// Read the next line of `f` into `linha` (TAM_TEXTO bytes), as
+/// le_linha(f, linha, TAM_TEXTO) does and with its result, and when one was
+/// read, map it as marca_palavras(linha, mapa) does: the text's length is
+/// then `mapa->tam`. A common line, whole in the stream's buffer, is read and
+/// mapped in one pass over its bytes.
+int le_linha_mapeada(std::FILE* f, char* linha, mapa_palavras* mapa);
+
 /// Move the cursor to the next word of the mapped text, from left to right:
 /// the same words, with the same `*col` and `*pos`, that get_palavra finds
 /// in that text called with the same `col` and `pos`. Returns the word's

@@ -216,9 +216,8 @@ char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha&
   primeira_linha(n);
   for (int lin = 0;; ++lin, proxima_linha(n)) {
     char* const linha = escreve_cabecalho(reserva(s), n);
-    if (le_linha(f, linha, TAM_TEXTO) <= 0) break;  // the header is not kept
-    // The line's text ends at its first zero byte.
-    const int tam_texto = marca_palavras(linha, &mapa);
+    if (le_linha_mapeada(f, linha, &mapa) <= 0) break;  // the header is not kept
+    const int tam_texto = mapa.tam;  // the line's text ends at its first zero byte
     char* p = copia(linha + tam_texto, LINHA_REGRA);
     monta_sufixo(sl, n);
     int pos = 0;

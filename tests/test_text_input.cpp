@@ -197,4 +197,46 @@ TEST(MapaPalavras, SameWordsAsGetPalavra) {
   }
 }
 
+// Reading and mapping a line in one pass must give what reading it and then
+// mapping it give, line by line: on common lines and on the ones it leaves
+// to the long way (zero bytes, carriage returns, lines cut at 255 bytes, lines
+// that cross the end of the stream's buffer, whose size is varied).
+TEST(LeLinhaMapeada, SameAsLeLinhaThenMarcaPalavras) {
+  std::mt19937 rng(5);
+  const char alphabet[] = "abc .,-\n\n\n\r\0\xe9";
+  for (int round = 0; round < 300; ++round) {
+    std::string input;
+    const std::size_t size = rng() % 6000;
+    const bool long_lines = round % 3 == 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      const bool plain = long_lines || rng() % 8 != 0;
+      input += plain && rng() % 4 != 0 ? 'a' : alphabet[rng() % (sizeof alphabet - 1)];
+      if (!long_lines && rng() % 40 == 0) input += '\n';
+    }
+    std::FILE* a = stream_of(input);
+    std::FILE* b = stream_of(input);
+    std::vector<char> buf_a(256 + 16), buf_b(256 + 16);
+    const std::size_t buffer_size = 256 + rng() % 2048;
+    std::setvbuf(a, nullptr, _IOFBF, buffer_size);
+    std::setvbuf(b, nullptr, _IOFBF, buffer_size);
+    for (int line = 0;; ++line) {
+      mapa_palavras ma;
+      mapa_palavras mb;
+      const int ra = le_linha_mapeada(a, buf_a.data(), &ma);
+      const int rb = le_linha(b, buf_b.data(), TAM_TEXTO);
+      ASSERT_EQ(ra, rb) << "round " << round << ", line " << line;
+      if (rb == 0) break;
+      ASSERT_EQ(std::memcmp(buf_a.data(), buf_b.data(), static_cast<std::size_t>(rb) + 1), 0);
+      ASSERT_EQ(ma.tam, marca_palavras(buf_b.data(), &mb));
+      for (int g = 0; g < mapa_palavras::NUM_GRUPOS; ++g) {
+        ASSERT_EQ(ma.inicios[g], mb.inicios[g]) << "round " << round << ", line " << line;
+        ASSERT_EQ(ma.fins[g], mb.fins[g]);
+      }
+      ASSERT_EQ(ma.ultimo_grupo, mb.ultimo_grupo);
+    }
+    std::fclose(a);
+    std::fclose(b);
+  }
+}
+
 }  // namespace
