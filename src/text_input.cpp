@@ -108,7 +108,8 @@ long blocos_ate_fim_de_linha(std::FILE* f, char* linha, std::size_t limite, std:
   return -1;
 }
 #else
-long blocos_ate_fim_de_linha(std::FILE*, char*, std::size_t, std::size_t* i) {
+long blocos_ate_fim_de_linha(std::FILE* /*f*/, char* /*linha*/, std::size_t /*limite*/,
+                             std::size_t* i) {
   *i = 0;
   return -1;
 }
@@ -313,7 +314,7 @@ int linha_comum(std::FILE* f, char* linha, std::uint64_t* palavra) {
   return 0;
 }
 #else
-int linha_comum(std::FILE*, char*, std::uint64_t*) {
+int linha_comum(std::FILE* /*f*/, char* /*linha*/, std::uint64_t* /*palavra*/) {
   return 0;
 }
 #endif
