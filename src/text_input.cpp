@@ -80,52 +80,14 @@ std::size_t disponivel(const std::FILE* f) {
   return static_cast<std::size_t>(f->_IO_read_end - f->_IO_read_ptr);
 }
 
-#if defined(__SSE2__)
-// Moves the line's first bytes from the stream's buffer to `linha` 16 at a
-// time, as long as both hold 16 more (below `limite` in `linha`), and stops
-// early at a newline: returns its offset, or -1 with `*i` set to the bytes
-// moved, all of them the line's, so that the caller goes on from there.
-// Most lines end within these blocks, with no call and one branch per line
-// that is hard to foresee.
-long blocos_ate_fim_de_linha(std::FILE* f, char* linha, std::size_t limite, std::size_t* i) {
-  const char* inicio = f->_IO_read_ptr;
-  const std::size_t disp = disponivel(f);
-  std::size_t k = 0;
-  for (; k + 16 <= limite && k + 16 <= disp; k += 16) {
-    __m128i v;
-    std::memcpy(&v, inicio + k, sizeof v);  // unaligned, both
-    std::memcpy(linha + k, &v, sizeof v);
-    const auto nl =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-    if (nl != 0) {
-      const std::size_t fim = k + static_cast<std::size_t>(std::countr_zero(nl));
-      f->_IO_read_ptr += fim + 1;
-      return static_cast<long>(fim);
-    }
-  }
-  f->_IO_read_ptr += k;
-  *i = k;
-  return -1;
-}
-#else
-long blocos_ate_fim_de_linha(std::FILE* /*f*/, char* /*linha*/, std::size_t /*limite*/,
-                             std::size_t* i) {
-  *i = 0;
-  return -1;
-}
-#endif
-
 }  // namespace
 
-// The bytes are taken from the stream's buffer a run at a time, with no call
-// per byte: 16-byte blocks first, then memchr to find the newline and memcpy
-// to move the line.
+// The bytes are taken from the stream's buffer a run at a time: memchr finds
+// the newline and memcpy moves the line, with no call per byte.
 int le_linha(std::FILE* f, char* linha, int n) {
   if (n < 1) return 0;
   const auto limite = static_cast<std::size_t>(n - 1);
   std::size_t i = 0;
-  const long fim = blocos_ate_fim_de_linha(f, linha, limite, &i);
-  if (fim >= 0) return termina_linha(f, linha, static_cast<std::size_t>(fim), limite, true);
   bool fim_de_linha = false;
   while (i < limite) {
     if (disponivel(f) == 0) {
