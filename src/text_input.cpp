@@ -238,7 +238,7 @@ void monta_mapa(const std::uint64_t* palavra, int tam, mapa_palavras* mapa) {
   }
   mapa->tam = tam;
   mapa->ultimo_grupo = ultimo;
-  mapa->grupo_inicio = mapa->grupo_fim = 0;
+  mapa->base_inicio = mapa->base_fim = 0;
   mapa->resto_inicio = mapa->inicios[0];
   mapa->resto_fim = mapa->fins[0];
 }
@@ -304,19 +304,23 @@ int le_linha_mapeada(std::FILE* f, char* linha, mapa_palavras* mapa) {
 
 int proxima_palavra(mapa_palavras* mapa, int* col, int* pos) {
   if (mapa->resto_inicio == 0) {
-    if (mapa->grupo_inicio >= mapa->ultimo_grupo) {  // no start is left
+    if (mapa->base_inicio >= mapa->ultimo_grupo * 64) {  // no start is left
       *col = *pos = mapa->tam;
       return 0;
     }
     // A later group holds a start: the last one does.
     do {
-      mapa->resto_inicio = mapa->inicios[++mapa->grupo_inicio];
+      mapa->base_inicio += 64;
+      mapa->resto_inicio = mapa->inicios[mapa->base_inicio / 64];
     } while (mapa->resto_inicio == 0);
   }
   // Every start has its end after it, so this finds one before the last group ends.
-  while (mapa->resto_fim == 0) mapa->resto_fim = mapa->fins[++mapa->grupo_fim];
-  const int inicio = mapa->grupo_inicio * 64 + std::countr_zero(mapa->resto_inicio);
-  const int fim = mapa->grupo_fim * 64 + std::countr_zero(mapa->resto_fim);
+  while (mapa->resto_fim == 0) {
+    mapa->base_fim += 64;
+    mapa->resto_fim = mapa->fins[mapa->base_fim / 64];
+  }
+  const int inicio = mapa->base_inicio + std::countr_zero(mapa->resto_inicio);
+  const int fim = mapa->base_fim + std::countr_zero(mapa->resto_fim);
   mapa->resto_inicio &= mapa->resto_inicio - 1;
   mapa->resto_fim &= mapa->resto_fim - 1;
   *col = inicio;

@@ -47,7 +47,7 @@ struct mapa_palavras {
   std::uint64_t fins[NUM_GRUPOS];     ///< the same for the byte just past a word
   int tam;                            ///< length of the text mapped, 0 to 255
   int ultimo_grupo;                   ///< the last group holding a start, or 0
-  int grupo_inicio, grupo_fim;        ///< the cursor: groups of the next start and end
+  int base_inicio, base_fim;  ///< the cursor: first offsets of the groups of the next start and end
   /// What those groups still hold. A copy of the group being walked, kept
   /// apart so that the scan's loop clears bits in it rather than in the
   /// arrays: measured, about 6% less time for the whole run than without it.
