@@ -114,22 +114,25 @@ constexpr std::uint64_t mascara_primeiros(unsigned n) {
   return std::endian::native == std::endian::little ? tudo >> fora : tudo << fora;
 }
 
+/// By word length, 0 to 255: the mask of its first bytes, at most eight.
 struct mascaras_primeiros {
-  std::uint64_t m[9];
+  std::uint64_t m[TAM_TEXTO];
   constexpr mascaras_primeiros() : m{} {
-    for (unsigned n = 0; n <= 8; ++n) m[n] = mascara_primeiros(n);
+    for (unsigned n = 0; n < TAM_TEXTO; ++n) m[n] = mascara_primeiros(n < 8 ? n : 8);
   }
 };
 inline constexpr mascaras_primeiros MASCARAS{};
+static_assert(TAM_MAX_PALAVRA < TAM_TEXTO && TAM_TEXTO == 256, "a length indexes the masks");
 
 /// The bit of the filter for the `tam` bytes at `palavra` (LEITURA_FILTRO of
-/// them readable), worked out with no branch from the word's length and its
-/// first eight bytes; longer words that share those and the length share it.
+/// them readable, `tam` at most TAM_MAX_PALAVRA), worked out with no branch
+/// from the word's length and its first eight bytes; longer words that share
+/// those and the length share it.
 inline unsigned bit_filtro(const char* palavra, int tam) {
   const auto t = static_cast<unsigned>(tam);
   std::uint64_t a;
   std::memcpy(&a, palavra, sizeof a);
-  a &= MASCARAS.m[t < 8 ? t : 8];
+  a &= MASCARAS.m[t % TAM_TEXTO];
   const std::uint64_t h = (a ^ t) * 0x9E3779B97F4A7C15U;
   return static_cast<unsigned>(h >> (64 - busca_pendentes::BITS_FILTRO));
 }
