@@ -91,6 +91,9 @@ def main():
             rss[(mb, fixed)].append(peak_rss(prog, dirs[mb], fixed))
 
     med = {k: statistics.median(v) for k, v in times.items()}
+    # Every run's time, for reading how noisy the machine was.
+    print("each run, ms: " + "; ".join(
+        f"{k} " + " ".join(f"{t * 1000:.0f}" for t in sorted(v)) for k, v in times.items()))
     out_mb = os.path.getsize(expected[10]) / 2**20
     print(f"machine: {os.cpu_count()} cores; {a.rounds} interleaved rounds; medians")
     print(f"10 MB text, {out_mb:.0f} MB of output:")
@@ -100,6 +103,10 @@ def main():
     print(f"{a.big} MB text:")
     print(f"  indexador      {med['progbig'] * 1000:8.1f} ms   {a.big} MB / 10 MB = {med['progbig'] / med['prog10']:.2f}  (target <= {a.big / 10 * 1.05:.1f})")
     print(f"  dd (copy)      {med['ddbig'] * 1000:8.1f} ms   indexador / dd   = {med['progbig'] / med['ddbig']:.2f}")
+    least = {k: min(v) for k, v in times.items()}
+    print(f"least of each: indexador / dd = {least['prog10'] / least['dd10']:.2f} on 10 MB, "
+          f"{least['progbig'] / least['ddbig']:.2f} on {a.big} MB; "
+          f"{a.big} MB / 10 MB = {least['progbig'] / least['prog10']:.2f}")
     if not have_time:
         print("peak resident size: not measured (needs GNU time, Debian package 'time')")
     # With the address layout randomized, identical runs differ by up to
