@@ -1,6 +1,7 @@
 // Micro-benchmarks of the per-word path of the text scan, each beside the
 // plain form it replaces, to explain the whole-run figures:
-//   the scanner: the line map and its cursor against get_palavra;
+//   the reader and scanner: the scan's reader with its word map and cursor
+//   against le_linha and get_palavra;
 //   the important-word lookup: the hash table against the linear busca_palavra,
 //   and the filter of the words not met yet that turns away nearly every word;
 //   the word lines: the scan's own output against one fprintf per word line.
@@ -14,7 +15,11 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "line_scan.hpp"
 #include "text_processing.hpp"
+#include "word_tables_lookup.hpp"
 
 namespace {
 
@@ -73,18 +78,6 @@ std::int64_t count_words() {
   return n;
 }
 
-// Lines in buffers as the scan holds them: 256 bytes and some room past them.
-struct line_buffers {
-  std::vector<std::array<char, TAM_TEXTO + 16>> bufs;
-  line_buffers() {
-    for (const std::string& l : lines()) {
-      std::array<char, TAM_TEXTO + 16> b{};
-      std::memcpy(b.data(), l.c_str(), l.size() + 1);
-      bufs.push_back(b);
-    }
-  }
-};
-
 void BM_get_palavra(benchmark::State& state) {
   char palavra[TAM_TEXTO];
   for (auto _ : state) {
@@ -98,12 +91,46 @@ void BM_get_palavra(benchmark::State& state) {
 }
 BENCHMARK(BM_get_palavra);
 
-void BM_mapa_palavras(benchmark::State& state) {
-  const line_buffers lb;
+// The lines as a file, open at its start, for the readers.
+struct text_file {
+  std::FILE* f = std::tmpfile();
+  text_file() {
+    for (const std::string& line : lines()) std::fputs(line.c_str(), f);
+    std::fflush(f);
+  }
+  ~text_file() { std::fclose(f); }
+  text_file(const text_file&) = delete;
+  text_file& operator=(const text_file&) = delete;
+};
+
+// Reading each line and finding its words the plain way: le_linha, then get_palavra.
+void BM_le_linha_get_palavra(benchmark::State& state) {
+  const text_file text;
+  char linha[TAM_TEXTO];
+  char palavra[TAM_TEXTO];
   for (auto _ : state) {
-    for (const auto& b : lb.bufs) {
-      mapa_palavras mapa;
-      marca_palavras(b.data(), &mapa);
+    std::rewind(text.f);
+    while (le_linha(text.f, linha, TAM_TEXTO) > 0) {
+      int pos = 0;
+      int col = 0;
+      while (get_palavra(linha, palavra, &col, &pos) > 0) benchmark::DoNotOptimize(palavra);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * count_words());
+}
+BENCHMARK(BM_le_linha_get_palavra);
+
+// The same with the scan's reader, which maps a line's words as it moves
+// the line, and its cursor.
+void BM_le_linha_mapeada(benchmark::State& state) {
+  const text_file text;
+  auto leitor = std::make_unique<leitor_linhas>();
+  char linha[TAM_TEXTO];
+  for (auto _ : state) {
+    lseek(fileno(text.f), 0, SEEK_SET);
+    inicia_leitor(leitor.get(), fileno(text.f));
+    mapa_linha mapa;
+    while (le_linha_mapeada(leitor.get(), linha, &mapa) > 0) {
       int pos = 0;
       int col = 0;
       while (proxima_palavra(&mapa, &col, &pos) > 0) benchmark::DoNotOptimize(col);
@@ -111,16 +138,16 @@ void BM_mapa_palavras(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * count_words());
 }
-BENCHMARK(BM_mapa_palavras);
+BENCHMARK(BM_le_linha_mapeada);
 
 // Every word of the lines, each in a buffer with room past it, as the scan
 // holds them, and its length.
 struct word_buffers {
-  std::vector<std::array<char, TAM_TEXTO + FOLGA_BUSCA>> bufs;
+  std::vector<std::array<char, TAM_TEXTO + FOLGA>> bufs;
   std::vector<int> sizes;
   word_buffers() {
     for (const std::string& line : lines()) {
-      std::array<char, TAM_TEXTO + FOLGA_BUSCA> b{};
+      std::array<char, TAM_TEXTO + FOLGA> b{};
       int pos = 0;
       int col = 0;
       for (int tam; (tam = get_palavra(line.c_str(), b.data(), &col, &pos)) > 0;) {
@@ -141,40 +168,40 @@ void BM_busca_palavra(benchmark::State& state) {
 }
 BENCHMARK(BM_busca_palavra);
 
-void BM_busca_tabela(benchmark::State& state) {
+void BM_slot_na_tabela_hash(benchmark::State& state) {
   auto lst = make_list(lines());
-  auto tab = std::make_unique<tabela_busca>();
-  monta_tabela_busca(*lst, tab.get());
+  auto tab = std::make_unique<tabela_hash_lista>();
+  monta_tabela_hash(*lst, tab.get());
   const word_buffers words;
   for (auto _ : state) {
     for (std::size_t i = 0; i < words.bufs.size(); ++i) {
-      benchmark::DoNotOptimize(busca_tabela(*tab, *lst, words.bufs[i].data(), words.sizes[i]));
+      benchmark::DoNotOptimize(slot_na_tabela_hash(*tab, *lst, words.bufs[i].data(), words.sizes[i]));
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(words.bufs.size()));
 }
-BENCHMARK(BM_busca_tabela);
+BENCHMARK(BM_slot_na_tabela_hash);
 
 // What the scan asks of nearly every word once the frequent important words
 // are met: the filter of the words not met yet, here with the quarter of the
 // list that is common in the text already met and the rest still pending.
-void BM_talvez_pendente(benchmark::State& state) {
+void BM_pode_ser_nao_vista(benchmark::State& state) {
   auto lst = make_list(lines());
-  auto b = std::make_unique<busca_pendentes>();
-  monta_pendentes(*lst, b.get());
+  auto b = std::make_unique<palavras_nao_vistas>();
+  monta_nao_vistas(*lst, b.get());
   const word_buffers words;
   for (std::size_t i = 0; i < words.bufs.size(); ++i) {
-    if (talvez_pendente(*b, words.bufs[i].data(), words.sizes[i]))
-      encontra_pendente(b.get(), *lst, words.bufs[i].data(), words.sizes[i]);
+    if (pode_ser_nao_vista(*b, words.bufs[i].data(), words.sizes[i]))
+      retira_nao_vista(b.get(), *lst, words.bufs[i].data(), words.sizes[i]);
   }
   for (auto _ : state) {
     for (std::size_t i = 0; i < words.bufs.size(); ++i) {
-      benchmark::DoNotOptimize(talvez_pendente(*b, words.bufs[i].data(), words.sizes[i]));
+      benchmark::DoNotOptimize(pode_ser_nao_vista(*b, words.bufs[i].data(), words.sizes[i]));
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(words.bufs.size()));
 }
-BENCHMARK(BM_talvez_pendente);
+BENCHMARK(BM_pode_ser_nao_vista);
 
 // The word lines as one fprintf each would write them.
 void BM_word_lines_fprintf(benchmark::State& state) {

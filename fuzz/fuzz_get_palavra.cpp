@@ -1,12 +1,13 @@
 // The word scanner on arbitrary text, longer than a line too: the words are
 // exactly the maximal runs of word characters, cut into pieces of 255 bytes,
-// each at its own offset, and nothing is written past the word buffer. On a
-// text that fits a line, the line map finds the same words.
+// each at its own offset, and nothing is written past the word buffer. The
+// byte classification kernels agree with the separators, and with each other.
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "byte_class.hpp"
 #include "check.hpp"
 #include "model.hpp"
 #include "text_input.hpp"
@@ -34,19 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(pos == static_cast<int>(text.size()) && col == pos);
   for (std::size_t i = TAM_TEXTO; i < palavra.size(); ++i) FUZZ_CHECK(palavra[i] == '\x5a');
 
-  if (text.size() < TAM_TEXTO) {
-    std::vector<char> linha(TAM_TEXTO, 'w');  // a word byte past the text must not count
-    std::memcpy(linha.data(), text.c_str(), text.size() + 1);
-    mapa_palavras mapa;
-    FUZZ_CHECK(marca_palavras(linha.data(), &mapa) == static_cast<int>(text.size()));
-    k = 0;
-    for (int tam; (tam = proxima_palavra(&mapa, &col, &pos)) > 0; ++k) {
-      FUZZ_CHECK(k < expected.size());
-      FUZZ_CHECK(col == expected[k].col && tam == static_cast<int>(expected[k].text.size()));
-      FUZZ_CHECK(pos == col + tam);
+  // Both byte classification kernels, on every 16 bytes of the input.
+  for (std::size_t i = 0; i + 16 <= size; ++i) {
+    const char* p = reinterpret_cast<const char*>(data + i);
+    const classes_16 c = classifica_16_escalar(p);
+#if INDEXADOR_SSE2
+    const classes_16 v = classifica_16_sse2(p);
+    FUZZ_CHECK(c.de_palavra == v.de_palavra && c.zero == v.zero && c.nova_linha == v.nova_linha);
+#endif
+    for (unsigned j = 0; j < 16; ++j) {
+      const char ch = p[j];
+      FUZZ_CHECK(((c.zero >> j) & 1U) == (ch == '\0' ? 1U : 0U));
+      FUZZ_CHECK(((c.nova_linha >> j) & 1U) == (ch == '\n' ? 1U : 0U));
+      FUZZ_CHECK(((c.de_palavra >> j) & 1U) == (ch != '\0' && !model::is_separator(ch) ? 1U : 0U));
     }
-    FUZZ_CHECK(k == expected.size());
-    FUZZ_CHECK(pos == static_cast<int>(text.size()) && col == pos);
   }
   return 0;
 }

@@ -1,8 +1,11 @@
 // The line reader on arbitrary bytes and capacities from 1 to 300: it never
 // stores more than the capacity, its pieces put back together give the input
 // less each carriage return right before a newline, and a piece holds a
-// newline only as its last byte. With the capacity of a text line, reading
-// and mapping a line in one pass gives what reading and then mapping give.
+// newline only as its last byte. The scan's own reader, on the same bytes,
+// gives the same lines, and its word cursor the words get_palavra finds.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "line_scan.hpp"
 #include "text_input.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -46,28 +50,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(joined == expected);
 
-  // Read and mapped in one pass, each line is what le_linha and marca_palavras give.
-  std::FILE* a = fmemopen(input.data(), input.size(), "r");
-  std::FILE* b = fmemopen(input.data(), input.size(), "r");
-  if (a == nullptr || b == nullptr) {
-    if (a != nullptr) std::fclose(a);
-    if (b != nullptr) std::fclose(b);
-    return 0;
+  // The scan's reader, fed the same bytes from memory: each line, and each
+  // word of it, is what le_linha and get_palavra give.
+  static const int fd = memfd_create("texto", 0);
+  FUZZ_CHECK(fd >= 0 && ftruncate(fd, 0) == 0);
+  for (std::size_t at = 0; at < input.size();) {
+    const ssize_t w = pwrite(fd, input.data() + at, input.size() - at, static_cast<off_t>(at));
+    FUZZ_CHECK(w > 0);
+    at += static_cast<std::size_t>(w);
   }
-  std::vector<char> linha_a(TAM_TEXTO), linha_b(TAM_TEXTO);
+  FUZZ_CHECK(lseek(fd, 0, SEEK_SET) == 0);
+  static leitor_linhas leitor;
+  inicia_leitor(&leitor, fd);
+  std::FILE* b = fmemopen(input.data(), input.size(), "r");
+  if (b == nullptr) return 0;
+  char linha_a[TAM_TEXTO];
+  char linha_b[TAM_TEXTO];
   for (;;) {
-    mapa_palavras ma;
-    mapa_palavras mb;
-    const int ra = le_linha_mapeada(a, linha_a.data(), &ma);
-    const int rb = le_linha(b, linha_b.data(), TAM_TEXTO);
+    mapa_linha mapa;
+    const int ra = le_linha_mapeada(&leitor, linha_a, &mapa);
+    const int rb = le_linha(b, linha_b, TAM_TEXTO);
     FUZZ_CHECK(ra == rb);
     if (rb == 0) break;
-    FUZZ_CHECK(std::memcmp(linha_a.data(), linha_b.data(), static_cast<std::size_t>(rb) + 1) == 0);
-    FUZZ_CHECK(ma.tam == marca_palavras(linha_b.data(), &mb));
-    for (int g = 0; g < mapa_palavras::NUM_GRUPOS; ++g)
-      FUZZ_CHECK(ma.inicios[g] == mb.inicios[g] && ma.fins[g] == mb.fins[g]);
+    FUZZ_CHECK(std::memcmp(linha_a, linha_b, static_cast<std::size_t>(rb) + 1) == 0);
+    char palavra[TAM_TEXTO];
+    int pos_a = 0, col_a = 0, pos_b = 0, col_b = 0;
+    for (;;) {
+      const int ta = proxima_palavra(&mapa, &col_a, &pos_a);
+      const int tb = get_palavra(linha_b, palavra, &col_b, &pos_b);
+      FUZZ_CHECK(ta == tb && col_a == col_b && pos_a == pos_b);
+      if (tb == 0) break;
+    }
   }
-  std::fclose(a);
   std::fclose(b);
   return 0;
 }

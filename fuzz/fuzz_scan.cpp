@@ -5,6 +5,7 @@
 // search finds it; and the output must not change when the bytes that follow
 // a zero byte in their line are changed.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,10 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "check.hpp"
 #include "model.hpp"
@@ -23,57 +24,62 @@
 
 namespace {
 
-// A private folder for the two input files, made once per process.
-const std::string& folder() {
-  static const std::string dir = [] {
-    char tmpl[] = "/tmp/indexador_fuzz_XXXXXX";
-    FUZZ_CHECK(mkdtemp(tmpl) != nullptr);
-    return std::string(tmpl);
-  }();
-  return dir;
-}
+// A file in memory, made once per process and refilled for each run.
+struct MemoryFile {
+  int fd = memfd_create("fuzz", 0);
+  std::string path = "/proc/self/fd/" + std::to_string(fd);  // opens it anew, at its start
 
-// Load the word list with standard error silenced: a list of more than 256
-// lines is announced there, and the fuzzer's own reports must stay readable.
-void load_quietly(const char* path, lista_palavras* lst) {
+  void fill(const std::string& bytes) const {
+    FUZZ_CHECK(fd >= 0 && ftruncate(fd, 0) == 0);
+    for (std::size_t at = 0; at < bytes.size();) {
+      const ssize_t n = pwrite(fd, bytes.data() + at, bytes.size() - at, static_cast<off_t>(at));
+      FUZZ_CHECK(n > 0);
+      at += static_cast<std::size_t>(n);
+    }
+    FUZZ_CHECK(lseek(fd, 0, SEEK_SET) == 0);
+  }
+};
+
+// Load the word list; with standard error silenced when the list has more
+// lines than it holds, which is announced there, since the fuzzer's own
+// reports must stay readable.
+void load(const MemoryFile& words, bool quietly, lista_palavras* lst) {
+  if (!quietly) {
+    ler_arq_palavras(words.path.c_str(), lst);
+    return;
+  }
   static const int null_fd = open("/dev/null", O_WRONLY);
   const int saved = dup(STDERR_FILENO);
   FUZZ_CHECK(null_fd >= 0 && saved >= 0);
   dup2(null_fd, STDERR_FILENO);
-  ler_arq_palavras(path, lst);
+  ler_arq_palavras(words.path.c_str(), lst);
   std::fflush(stderr);
   dup2(saved, STDERR_FILENO);
   close(saved);
 }
 
-void write_file(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  FUZZ_CHECK(f != nullptr);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
 struct Run {
   std::string output;
-  std::unique_ptr<indice> ind = std::make_unique<indice>();
+  indice ind;
 };
 
-// The program's stages on the two files, the output in memory.
-Run run(const std::string& words, const std::string& text) {
-  const std::string p = folder() + "/palavras.txt";
-  const std::string t = folder() + "/texto.txt";
-  write_file(p, words);
-  write_file(t, text);
-  auto lst = std::make_unique<lista_palavras>();
-  lst->num_elem = 0;
-  Run r;
-  r.ind->num_elem = 0;
+// The program's stages on the two texts, both fed from memory, the output
+// kept in memory.
+const Run& run(const std::string& words, std::size_t word_lines, const std::string& text) {
+  static const MemoryFile word_file;
+  static const MemoryFile text_file;
+  static lista_palavras lst;
+  static Run r;
+  word_file.fill(words);
+  text_file.fill(text);
+  lst.num_elem = 0;
+  r.ind.num_elem = 0;
   char* buf = nullptr;
   std::size_t len = 0;
   std::FILE* out = open_memstream(&buf, &len);
-  load_quietly(p.c_str(), lst.get());
-  criar_indice(t.c_str(), r.ind.get(), *lst, out);
-  imprimir_indice(*r.ind, out);
+  load(word_file, word_lines > MAX_PALAVRAS, &lst);
+  criar_indice_fd(text_file.fd, &r.ind, lst, out);
+  imprimir_indice(r.ind, out);
   std::fclose(out);
   r.output.assign(buf, len);
   std::free(buf);
@@ -110,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text = rest.substr(split);
 
   std::set<std::string> listed;
-  for (const std::string& line : model::lines(words)) {
+  const std::vector<std::string> word_lines = model::lines(words);
+  for (const std::string& line : word_lines) {
     if (listed.size() == MAX_PALAVRAS) break;
     std::string w = model::text_of(line);
     if (!w.empty() && w.back() == '\n') w.pop_back();
@@ -125,16 +132,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  const Run r = run(words, text);
-  FUZZ_CHECK(r.ind->num_elem == static_cast<int>(first.size()));
+  const Run& r = run(words, word_lines.size(), text);
+  FUZZ_CHECK(r.ind.num_elem == static_cast<int>(first.size()));
   int i = 0;
   for (const auto& [word, where] : first) {
-    const palavra_indice& e = r.ind->entrada[i++];
+    const palavra_indice& e = r.ind.entrada[i++];
     FUZZ_CHECK(word == e.palavra);
     FUZZ_CHECK(where.first == e.lin && where.second == e.col);
   }
 
   const std::string scrambled = scramble_after_zeros(text);
-  if (scrambled != text) FUZZ_CHECK(run(words, scrambled).output == r.output);
+  if (scrambled != text) {
+    const std::string output = r.output;
+    FUZZ_CHECK(run(words, word_lines.size(), scrambled).output == output);
+  }
   return 0;
 }

@@ -1,19 +1,23 @@
+// The text scan with its line report, and the phrase encoder.
 #include "text_processing.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "line_scan.hpp"
+#include "padding.hpp"
+#include "word_tables_lookup.hpp"
+
 namespace {
 
 // The report goes out through a buffer of its own, one fwrite per buffer-full:
 // a formatted print per output line would cost more than the scan itself, and
-// a write of a megabyte costs the system less per byte than smaller ones (the
-// page cache takes it in larger pieces): measured, 7% less for the whole run
-// than writes of 256 KB, which are already cheaper than writes of 64 KB.
+// the system takes large writes for less per byte than small ones.
 constexpr std::size_t TAM_SAIDA = std::size_t{1024} * 1024;
-// The text is read through a buffer of this size.
-constexpr std::size_t TAM_ENTRADA = std::size_t{64} * 1024;
 // Room for the report of one line, reserved before it is written: see the
 // bound worked out below, next to the pieces it counts.
 constexpr std::size_t MAX_PEDACO = std::size_t{8} * 1024;
@@ -29,6 +33,11 @@ struct saida_buffer {
 saida_buffer& saida_do_relatorio() {
   static saida_buffer s;
   return s;
+}
+
+leitor_linhas& leitor_do_texto() {
+  static leitor_linhas l;
+  return l;
 }
 
 void despeja(saida_buffer& s) {
@@ -135,33 +144,24 @@ struct tabela_colunas {
 };
 constexpr tabela_colunas colunas;
 
-// Words up to this size are copied as one fixed-size block from the line;
-// the bytes copied past the word are overwritten next.
-constexpr std::size_t BLOCO_PALAVRA = 16;
-
 // A line report: the header, the line (read in place, at most 255 bytes,
-// with room past it for the reads below), a rule, at most 128 word lines (a
-// line of 255 bytes holds no more words) whose words add up to at most 255
-// bytes, and a rule; each fixed-size block may reach past the end of what it
-// writes by its own size.
+// with FOLGA bytes past it for the reads of its words), a rule, at most 128
+// word lines (a line of 255 bytes holds no more words) whose words add up to
+// at most 255 bytes, and a rule; each fixed-size block may reach past the
+// end of what it writes by its own size.
 constexpr std::size_t MAX_CABECALHO = sizeof REGUA + sizeof LINHA_REGRA + numero_linha::BLOCO;
-// Past the line's text, the block copy of a word and the lookups read at
-// most this far: what they read there does not count.
-constexpr std::size_t FOLGA_LINHA = BLOCO_PALAVRA;
-static_assert(FOLGA_LINHA >= FOLGA_BUSCA &&
-                  TAM_TEXTO - 1 + LEITURA_FILTRO <= TAM_TEXTO + FOLGA_LINHA,
-              "the lookups read within the reserved piece");
-constexpr std::size_t MAX_LINHA_PALAVRA = 4 + sizeof(sufixo_linha::texto) + 4 + BLOCO_PALAVRA;
-constexpr std::size_t MAX_RELATORIO = MAX_CABECALHO + TAM_TEXTO + FOLGA_LINHA + sizeof LINHA_REGRA +
+constexpr std::size_t MAX_LINHA_PALAVRA = 4 + sizeof(sufixo_linha::texto) + 4 + FOLGA;
+constexpr std::size_t MAX_RELATORIO = MAX_CABECALHO + TAM_TEXTO + FOLGA + sizeof LINHA_REGRA +
                                       128 * MAX_LINHA_PALAVRA + TAM_TEXTO + sizeof LINHA_REGRA;
 static_assert(MAX_RELATORIO <= MAX_PEDACO, "a line report fits in a reserved piece");
 
-// "    WORD lin:N col:C\n".
+// "    WORD lin:N col:C\n". A word of up to FOLGA bytes is copied from its
+// line as one block of that size; the bytes copied past it are overwritten next.
 char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha& sl, int col) {
   p = copia(p, "    ");
   const auto t = static_cast<std::size_t>(tam);
-  if (t <= BLOCO_PALAVRA) {
-    std::memcpy(p, palavra, BLOCO_PALAVRA);
+  if (t <= FOLGA) {
+    std::memcpy(p, palavra, FOLGA);
   } else {
     std::memcpy(p, palavra, t);
   }
@@ -174,12 +174,12 @@ char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha&
 }
 
 // When the `tam` bytes at `inicio`, at line `lin` and column `col`, are an
-// important word not met yet, take it out of `pendentes` and offer it to the
-// index. Rare, so kept out of the scan's loop.
-[[gnu::noinline]] void oferece_se_pendente(busca_pendentes* pendentes,
-                                           const lista_palavras& palavras, indice* indice_palavras,
-                                           const char* inicio, int tam, int lin, int col) {
-  if (encontra_pendente(pendentes, palavras, inicio, tam) < 0) return;
+// important word not met yet, take it out of `nao_vistas` and offer it to
+// the index. Rare, so kept out of the scan's loop.
+[[gnu::noinline]] void oferece_se_nao_vista(palavras_nao_vistas* nao_vistas,
+                                            const lista_palavras& palavras, indice* indice_palavras,
+                                            const char* inicio, int tam, int lin, int col) {
+  if (retira_nao_vista(nao_vistas, palavras, inicio, tam) < 0) return;
   char palavra[TAM_TEXTO];
   std::memcpy(palavra, inicio, static_cast<std::size_t>(tam));
   palavra[tam] = '\0';
@@ -188,21 +188,23 @@ char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha&
 
 }  // namespace
 
-// Everything the scan calls of this library is inlined into it, the line
-// reader too: measured, about 3% less time for the whole run.
-[[gnu::flatten]] void criar_indice(const char* nome_arq, indice* indice_palavras,
-                                   const lista_palavras& palavras, std::FILE* saida) {
-  std::FILE* f = std::fopen(nome_arq, "r");
-  if (f == nullptr) return;
-  // The text is read in large blocks, through a buffer of the scan's own
-  // rather than one the C library would allocate.
-  char entrada[TAM_ENTRADA];
-  std::setvbuf(f, entrada, _IOFBF, sizeof entrada);
+void criar_indice(const char* nome_arq, indice* indice_palavras, const lista_palavras& palavras,
+                  std::FILE* saida) {
+  const int fd = open(nome_arq, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  criar_indice_fd(fd, indice_palavras, palavras, saida);
+  close(fd);
+}
+
+void criar_indice_fd(int fd, indice* indice_palavras, const lista_palavras& palavras,
+                     std::FILE* saida) {
+  leitor_linhas& leitor = leitor_do_texto();
+  inicia_leitor(&leitor, fd);
 
   // An important word is offered to the index once, when first met: later
   // occurrences cannot change its first position.
-  busca_pendentes pendentes;
-  monta_pendentes(palavras, &pendentes);
+  palavras_nao_vistas nao_vistas;
+  monta_nao_vistas(palavras, &nao_vistas);
 
   saida_buffer& s = saida_do_relatorio();
   s.f = saida;
@@ -211,12 +213,12 @@ char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha&
   // copied again. What a read past a line's text sees there is always
   // defined: the buffer is in static storage, zero until written.
   sufixo_linha sl = {};
-  mapa_palavras mapa;
+  mapa_linha mapa;
   numero_linha n;
   primeira_linha(n);
   for (int lin = 0;; ++lin, proxima_linha(n)) {
     char* const linha = escreve_cabecalho(reserva(s), n);
-    if (le_linha_mapeada(f, linha, &mapa) <= 0) break;  // the header is not kept
+    if (le_linha_mapeada(&leitor, linha, &mapa) <= 0) break;  // the header is not kept
     const int tam_texto = mapa.tam;  // the line's text ends at its first zero byte
     char* p = copia(linha + tam_texto, LINHA_REGRA);
     monta_sufixo(sl, n);
@@ -227,14 +229,13 @@ char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha&
     while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
       const char* inicio = linha + col;
       p = escreve_palavra(p, inicio, tam, sl, col);
-      if (talvez_pendente(pendentes, inicio, tam)) [[unlikely]] {
-        oferece_se_pendente(&pendentes, palavras, indice_palavras, inicio, tam, lin, col);
+      if (pode_ser_nao_vista(nao_vistas, inicio, tam)) [[unlikely]] {
+        oferece_se_nao_vista(&nao_vistas, palavras, indice_palavras, inicio, tam, lin, col);
       }
     }
     conclui(s, copia(p, LINHA_REGRA));
   }
   despeja(s);
-  std::fclose(f);
 }
 
 void codificar(const indice& ind, const char* frase, char* frase_cod) {

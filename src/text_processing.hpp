@@ -18,6 +18,12 @@
 void criar_indice(const char* nome_arq, indice* indice_palavras, const lista_palavras& palavras,
                   std::FILE* saida = stdout);
 
+/// criar_indice on the text read from the open descriptor `fd`, from where it
+/// stands to its end; the descriptor is left open. An interrupted read is
+/// tried again; any other read error counts as the end of the text.
+void criar_indice_fd(int fd, indice* indice_palavras, const lista_palavras& palavras,
+                     std::FILE* saida = stdout);
+
 /// Append to `frase_cod` (a zero-terminated text in a 256-byte buffer) one
 /// pair "LIN COL " per word of `frase`, in order: the word's first position in
 /// `ind`, or "0 0 " when `ind` does not hold it. Words are cut as in the text.

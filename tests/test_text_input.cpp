@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -157,86 +156,6 @@ TEST(GetPalavra, NoWordLeftLeavesTheBufferAndStopsAtTheEnd) {
   EXPECT_STREQ(palavra, "keep");
   EXPECT_EQ(pos, 5);
   EXPECT_EQ(col, 5);
-}
-
-}  // namespace
-
-namespace {
-
-// The line map must find exactly the words get_palavra finds, on lines of
-// every length up to 255 bytes, whatever lies in the buffer past the text;
-// a buffer with no zero byte at all is mapped as its first 255 bytes.
-TEST(MapaPalavras, SameWordsAsGetPalavra) {
-  std::mt19937 rng(11);
-  const char alphabet[] = "ab .,;:?!-\n\t\r'\x80\xff";
-  for (int round = 0; round < 3000; ++round) {
-    const bool terminated = round % 16 != 0;
-    const int tam = terminated ? static_cast<int>(rng() % TAM_TEXTO) : TAM_TEXTO - 1;
-    char linha[TAM_TEXTO];
-    for (char& c : linha) c = alphabet[rng() % (sizeof alphabet - 1)];
-    if (terminated) linha[tam] = '\0';
-    mapa_palavras mapa;
-    ASSERT_EQ(marca_palavras(linha, &mapa), tam) << "the text ends at its zero byte";
-    char texto[TAM_TEXTO];
-    std::memcpy(texto, linha, sizeof texto);
-    texto[tam] = '\0';
-    std::vector<Word> expected = words_of(texto);
-    int pos = 0;
-    int col = -1;
-    std::size_t k = 0;
-    for (int n; (n = proxima_palavra(&mapa, &col, &pos)) > 0; ++k) {
-      ASSERT_LT(k, expected.size()) << "round " << round;
-      EXPECT_EQ(std::string(linha + col, static_cast<std::size_t>(n)), expected[k].text);
-      EXPECT_EQ(col, expected[k].col);
-      EXPECT_EQ(pos, col + n);
-    }
-    EXPECT_EQ(k, expected.size()) << "round " << round;
-    EXPECT_EQ(pos, tam);
-    EXPECT_EQ(col, tam);
-    EXPECT_EQ(proxima_palavra(&mapa, &col, &pos), 0) << "the end stays the end";
-  }
-}
-
-// Reading and mapping a line in one pass must give what reading it and then
-// mapping it give, line by line: on common lines and on the ones it leaves
-// to the long way (zero bytes, carriage returns, lines cut at 255 bytes, lines
-// that cross the end of the stream's buffer, whose size is varied).
-TEST(LeLinhaMapeada, SameAsLeLinhaThenMarcaPalavras) {
-  std::mt19937 rng(5);
-  const char alphabet[] = "abc .,-\n\n\n\r\0\xe9";
-  for (int round = 0; round < 300; ++round) {
-    std::string input;
-    const std::size_t size = rng() % 6000;
-    const bool long_lines = round % 3 == 0;
-    for (std::size_t i = 0; i < size; ++i) {
-      const bool plain = long_lines || rng() % 8 != 0;
-      input += plain && rng() % 4 != 0 ? 'a' : alphabet[rng() % (sizeof alphabet - 1)];
-      if (!long_lines && rng() % 40 == 0) input += '\n';
-    }
-    std::FILE* a = stream_of(input);
-    std::FILE* b = stream_of(input);
-    std::vector<char> buf_a(256 + 16), buf_b(256 + 16);
-    const std::size_t buffer_size = 256 + rng() % 2048;
-    std::setvbuf(a, nullptr, _IOFBF, buffer_size);
-    std::setvbuf(b, nullptr, _IOFBF, buffer_size);
-    for (int line = 0;; ++line) {
-      mapa_palavras ma;
-      mapa_palavras mb;
-      const int ra = le_linha_mapeada(a, buf_a.data(), &ma);
-      const int rb = le_linha(b, buf_b.data(), TAM_TEXTO);
-      ASSERT_EQ(ra, rb) << "round " << round << ", line " << line;
-      if (rb == 0) break;
-      ASSERT_EQ(std::memcmp(buf_a.data(), buf_b.data(), static_cast<std::size_t>(rb) + 1), 0);
-      ASSERT_EQ(ma.tam, marca_palavras(buf_b.data(), &mb));
-      for (int g = 0; g < mapa_palavras::NUM_GRUPOS; ++g) {
-        ASSERT_EQ(ma.inicios[g], mb.inicios[g]) << "round " << round << ", line " << line;
-        ASSERT_EQ(ma.fins[g], mb.fins[g]);
-      }
-      ASSERT_EQ(ma.ultimo_grupo, mb.ultimo_grupo);
-    }
-    std::fclose(a);
-    std::fclose(b);
-  }
 }
 
 }  // namespace

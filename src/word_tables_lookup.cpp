@@ -1,0 +1,105 @@
+// The hash table of the important-word list and the filter of the words not
+// met yet.
+#include "word_tables_lookup.hpp"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr int BITS_BALDES = std::countr_zero(static_cast<unsigned>(tabela_hash_lista::NUM_BALDES));
+static_assert(tabela_hash_lista::NUM_BALDES == 1 << BITS_BALDES, "buckets must be a power of two");
+constexpr unsigned MASCARA_BALDES = tabela_hash_lista::NUM_BALDES - 1;
+
+// The hash of the whole word: its key, mixed with each further group of
+// eight bytes (the last one cut to the word).
+std::uint64_t hash_palavra(const char* palavra, int tam) {
+  std::uint64_t h = chave_palavra(palavra, tam);
+  int i = 8;
+  for (; i + 8 <= tam; i += 8) h = (h ^ primeiros_bytes(palavra + i, 8)) * MULTIPLICADOR_HASH;
+  if (i < tam) h = (h ^ primeiros_bytes(palavra + i, tam - i)) * MULTIPLICADOR_HASH;
+  return h;
+}
+
+// Returns the bucket holding the word, or the empty bucket where it belongs.
+// Its first group and length decide a word of up to eight bytes; a longer
+// one is compared past its first group with the list's copy.
+unsigned balde_de(const tabela_hash_lista& tab, const lista_palavras& lst, const char* palavra,
+                  int tam, std::uint64_t inicio, std::uint32_t hash) {
+  unsigned b = hash >> (32 - BITS_BALDES);  // the high bits mix every input bit
+  for (;; b = (b + 1) & MASCARA_BALDES) {
+    const tabela_hash_lista::balde& e = tab.baldes[b];
+    if (e.slot < 0) return b;
+    if (e.inicio == inicio && e.tam == tam &&
+        (tam <= 8 || (e.hash == hash && std::memcmp(lst.palavras[e.slot] + 8, palavra + 8,
+                                                    static_cast<std::size_t>(tam - 8)) == 0))) {
+      return b;
+    }
+  }
+}
+
+std::uint32_t metade_alta(std::uint64_t h) {
+  return static_cast<std::uint32_t>(h >> 32);
+}
+
+// Copy the word of list slot `i` into `palavra`, which has FOLGA bytes of
+// room past the longest word, and return its length.
+int copia_da_lista(const lista_palavras& lst, int i, char* palavra) {
+  const std::size_t tam = strnlen(lst.palavras[i], TAM_MAX_PALAVRA);
+  std::memcpy(palavra, lst.palavras[i], tam);
+  return static_cast<int>(tam);
+}
+
+// Set the filter's bits of the words not met yet, and no other.
+void monta_filtro(palavras_nao_vistas* v) {
+  std::memset(v->filtro, 0, sizeof v->filtro);
+  for (int i = 0; i < MAX_PALAVRAS; ++i) {
+    if (v->nao_vista[i]) v->filtro[v->bit[i] / 64] |= std::uint64_t{1} << (v->bit[i] % 64);
+  }
+}
+
+}  // namespace
+
+void monta_tabela_hash(const lista_palavras& lst, tabela_hash_lista* tab) {
+  for (tabela_hash_lista::balde& e : tab->baldes) e.slot = -1;
+  char palavra[TAM_TEXTO + FOLGA] = {};
+  for (int i = 0; i < lst.num_elem; ++i) {
+    const int tam = copia_da_lista(lst, i, palavra);
+    const std::uint64_t inicio = primeiros_bytes(palavra, tam);
+    const std::uint32_t hash = metade_alta(hash_palavra(palavra, tam));
+    tabela_hash_lista::balde& e = tab->baldes[balde_de(*tab, lst, palavra, tam, inicio, hash)];
+    if (e.slot >= 0) continue;  // a duplicate: the first slot answers
+    e = {inicio, hash, static_cast<std::int16_t>(i), static_cast<std::uint8_t>(tam)};
+  }
+}
+
+int slot_na_tabela_hash(const tabela_hash_lista& tab, const lista_palavras& lst,
+                        const char* palavra, int tam) {
+  if (tam > TAM_MAX_PALAVRA) return -1;
+  const std::uint32_t hash = metade_alta(hash_palavra(palavra, tam));
+  return tab.baldes[balde_de(tab, lst, palavra, tam, primeiros_bytes(palavra, tam), hash)].slot;
+}
+
+void monta_nao_vistas(const lista_palavras& lst, palavras_nao_vistas* v) {
+  monta_tabela_hash(lst, &v->tabela);
+  for (int i = 0; i < MAX_PALAVRAS; ++i) {
+    v->nao_vista[i] = false;
+    v->bit[i] = 0;
+  }
+  char palavra[TAM_TEXTO + FOLGA] = {};
+  for (int i = 0; i < lst.num_elem; ++i) {
+    const int tam = copia_da_lista(lst, i, palavra);
+    v->nao_vista[i] = tam > 0 && slot_na_tabela_hash(v->tabela, lst, palavra, tam) == i;
+    v->bit[i] = static_cast<std::uint16_t>(bit_do_filtro(palavra, tam));
+  }
+  monta_filtro(v);
+}
+
+int retira_nao_vista(palavras_nao_vistas* v, const lista_palavras& lst, const char* palavra,
+                     int tam) {
+  const int slot = slot_na_tabela_hash(v->tabela, lst, palavra, tam);
+  if (slot < 0 || !v->nao_vista[slot]) return -1;
+  v->nao_vista[slot] = false;
+  monta_filtro(v);
+  return slot;
+}

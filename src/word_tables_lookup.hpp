@@ -1,0 +1,119 @@
+// Lookups over the important-word list for the text scan: a hash table that
+// answers what busca_palavra answers without comparing a word with every
+// slot, and in front of it a filter of the words the scan has not met yet.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "padding.hpp"
+#include "word_tables.hpp"
+
+/// The first `n` (0 to 255) of the eight bytes at `p` in memory order, as one
+/// number whose other bytes are zero: all eight from 8 up. The eight bytes
+/// must be readable; those past the first `n` do not count.
+inline std::uint64_t primeiros_bytes(const char* p, int n);
+
+/// The key of the `tam` bytes at `palavra` (a word of at most 255 bytes, not
+/// necessarily terminated, with FOLGA readable bytes past it): a hash of its
+/// length and its first eight bytes, so that words sharing both share it.
+/// The filter and the table both start from it.
+inline std::uint64_t chave_palavra(const char* palavra, int tam);
+
+/// A fixed-size open-addressing hash table of one word list, built once. It
+/// answers exactly what busca_palavra answers for the list it was built
+/// from, as long as that list does not change.
+struct tabela_hash_lista {
+  /// One bucket: all that a lookup needs to reject a word, in one place.
+  struct balde {
+    std::uint64_t inicio;  ///< the word's first bytes, up to eight, the rest zero
+    std::uint32_t hash;    ///< high half of the hash of the whole word
+    std::int16_t slot;     ///< first list slot holding the word, or -1 for an empty bucket
+    std::uint8_t tam;      ///< length of the word
+  };
+  /// Buckets: a power of two, four times the list, so probe runs stay short.
+  static constexpr int NUM_BALDES = 4 * MAX_PALAVRAS;
+  balde baldes[NUM_BALDES];
+};
+
+/// Build `tab` over `lst`: each distinct word once, at its first slot.
+void monta_tabela_hash(const lista_palavras& lst, tabela_hash_lista* tab);
+
+/// Returns what busca_palavra returns for the `tam` bytes at `palavra`, for
+/// the `lst` that `tab` was built from. The word need not be terminated; it
+/// is read eight bytes at a time, so FOLGA bytes past it must be readable.
+int slot_na_tabela_hash(const tabela_hash_lista& tab, const lista_palavras& lst,
+                        const char* palavra, int tam);
+
+/// The distinct nonempty words of a list that the scan has not met yet, and
+/// a filter of them: a bitset indexed by the top bits of a word's key. A
+/// word whose bit is clear is surely none of them, and nearly every word of
+/// a text is told so by one bit test, a branch taken the same way nearly
+/// every time: a word once met leaves the set, so the frequent ones leave it
+/// first. The filter is made again each time one of its words is met, which
+/// happens at most MAX_PALAVRAS times in a run.
+struct palavras_nao_vistas {
+  /// 4 KB: with all 256 words in it, about one other word in 128 passes.
+  static constexpr int BITS_FILTRO = 15;
+  std::uint64_t filtro[(1U << BITS_FILTRO) / 64];
+  /// Slot i is the first slot of a nonempty word not met yet.
+  bool nao_vista[MAX_PALAVRAS];
+  /// The filter's bit for the word at each slot.
+  std::uint16_t bit[MAX_PALAVRAS];
+  /// The list's words, for the exact answer once the filter lets one pass.
+  tabela_hash_lista tabela;
+};
+
+/// Make `v` over `lst`: every distinct nonempty word of it, none met yet.
+void monta_nao_vistas(const lista_palavras& lst, palavras_nao_vistas* v);
+
+/// Returns false when the `tam` bytes at `palavra` (1 to 255 of them, FOLGA
+/// readable past them) are surely no word of `v`; true when they may be one.
+inline bool pode_ser_nao_vista(const palavras_nao_vistas& v, const char* palavra, int tam);
+
+/// For the `tam` bytes at `palavra` (as pode_ser_nao_vista reads them): when
+/// they are a word of `v`, takes it out of `v`, makes the filter again and
+/// returns its first slot in `lst`, the list `v` was made from; otherwise
+/// returns -1.
+int retira_nao_vista(palavras_nao_vistas* v, const lista_palavras& lst, const char* palavra,
+                     int tam);
+
+// Inline below: the scan asks the filter once for every word of the text.
+
+/// By length, 0 to 255: the mask of the first bytes of eight, at most eight.
+struct mascaras_primeiros {
+  std::uint64_t m[TAM_TEXTO];
+  constexpr mascaras_primeiros() : m{} {
+    for (unsigned n = 1; n < TAM_TEXTO; ++n) {
+      const unsigned fora = n < 8 ? 8 * (8 - n) : 0;
+      const std::uint64_t tudo = ~std::uint64_t{0};
+      m[n] = std::endian::native == std::endian::little ? tudo >> fora : tudo << fora;
+    }
+  }
+};
+inline constexpr mascaras_primeiros MASCARAS_PRIMEIROS{};
+
+/// The multiplier of every hash of a word: odd, with its bits well spread.
+inline constexpr std::uint64_t MULTIPLICADOR_HASH = 0x9E3779B97F4A7C15U;
+
+inline std::uint64_t primeiros_bytes(const char* p, int n) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v & MASCARAS_PRIMEIROS.m[static_cast<unsigned>(n) % TAM_TEXTO];
+}
+
+inline std::uint64_t chave_palavra(const char* palavra, int tam) {
+  return (primeiros_bytes(palavra, tam) ^ static_cast<std::uint64_t>(tam)) * MULTIPLICADOR_HASH;
+}
+
+/// The filter's bit for a word: the top bits of its key.
+inline unsigned bit_do_filtro(const char* palavra, int tam) {
+  return static_cast<unsigned>(chave_palavra(palavra, tam) >>
+                               (64 - palavras_nao_vistas::BITS_FILTRO));
+}
+
+inline bool pode_ser_nao_vista(const palavras_nao_vistas& v, const char* palavra, int tam) {
+  const unsigned bit = bit_do_filtro(palavra, tam);
+  return ((v.filtro[bit / 64] >> (bit % 64)) & 1U) != 0;
+}
