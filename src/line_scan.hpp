@@ -3,12 +3,21 @@
 // one pass over the line's bytes; and the cursor over that map.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "byte_class.hpp"
 #include "padding.hpp"
 #include "text_input.hpp"
+
+/// Bytes classified at once, as one block, by the line reader.
+inline constexpr std::size_t BLOCO_CLASSIFICADO = 16;
+static_assert(BLOCO_CLASSIFICADO <= FOLGA, "a block read from the last byte stays in the padding");
+static_assert(TAM_TEXTO % 64 == 0 && 64 % BLOCO_CLASSIFICADO == 0,
+              "blocks lie within the map's groups");
 
 /// How much of the text is asked of the system at once.
 inline constexpr std::size_t TAM_LEITURA = std::size_t{64} * 1024;
@@ -49,7 +58,24 @@ void inicia_leitor(leitor_linhas* l, int fd);
 /// of the text. When a line was read, maps the words of its text, which ends
 /// at its first zero byte, into `mapa` (`mapa->tam` is then that text's
 /// length) and sets the cursor to the first of them.
-int le_linha_mapeada(leitor_linhas* l, char* linha, mapa_linha* mapa);
+inline int le_linha_mapeada(leitor_linhas* l, char* linha, mapa_linha* mapa);
+
+/// Move the unread rest of `l`'s bytes to the front and read until a whole
+/// line of TAM_TEXTO bytes is there or the text ends; a short read (a pipe,
+/// a terminal) is followed by another. The bytes past the last one read are
+/// set to zero, FOLGA of them.
+void recarrega(leitor_linhas* l);
+
+/// For a line that ends at `fim` (its newline not counted) without a newline
+/// or with a zero byte before it: clear the word bits of the 256 in
+/// `palavra` from where its text ends, its first zero byte or `fim`, and
+/// return that end when it is a zero byte, or `armazenados` when none is.
+std::size_t apara_texto(const char* linha, std::size_t fim, std::size_t armazenados,
+                        std::uint64_t* palavra);
+
+/// Make `mapa` from the word bits of a text of `tam` bytes, the cursor at
+/// its first word.
+inline void monta_mapa(const std::uint64_t* palavra, std::size_t tam, mapa_linha* mapa);
 
 /// Move the cursor to the next word of the mapped text, from left to right:
 /// the same words, with the same `*col` and `*pos`, that get_palavra finds
@@ -58,7 +84,9 @@ int le_linha_mapeada(leitor_linhas* l, char* linha, mapa_linha* mapa);
 /// text's length).
 inline int proxima_palavra(mapa_linha* mapa, int* col, int* pos);
 
-// Inline, because the scan calls it for every word of the text.
+// Inline below: the scan calls these for every line and every word of the
+// text, and a call from another unit would keep the map out of registers.
+
 inline int proxima_palavra(mapa_linha* mapa, int* col, int* pos) {
   if (mapa->resto_inicio == 0) {
     if (mapa->base_inicio >= mapa->ultimo_grupo * 64) {  // no start is left
@@ -83,4 +111,76 @@ inline int proxima_palavra(mapa_linha* mapa, int* col, int* pos) {
   *col = inicio;
   *pos = fim;
   return fim - inicio;
+}
+
+inline void monta_mapa(const std::uint64_t* palavra, std::size_t tam, mapa_linha* mapa) {
+  // A word starts where a word byte follows a separator, and ends where a
+  // separator (or the end) follows a word byte; the groups carry into each other.
+  std::uint64_t anterior = 0;  // bit 0: the byte before this group was a word byte
+  int ultimo = 0;
+  for (int g = 0; g < mapa_linha::NUM_GRUPOS; ++g) {
+    const std::uint64_t deslocado = (palavra[g] << 1) | anterior;
+    mapa->inicios[g] = palavra[g] & ~deslocado;
+    mapa->fins[g] = ~palavra[g] & deslocado;
+    anterior = palavra[g] >> 63;
+    ultimo = mapa->inicios[g] != 0 ? g : ultimo;
+  }
+  mapa->tam = static_cast<int>(tam);
+  mapa->ultimo_grupo = ultimo;
+  mapa->base_inicio = mapa->base_fim = 0;
+  mapa->resto_inicio = mapa->inicios[0];
+  mapa->resto_fim = mapa->fins[0];
+}
+
+inline int le_linha_mapeada(leitor_linhas* l, char* linha, mapa_linha* mapa) {
+  if (l->fim - l->inicio < TAM_TEXTO && !l->acabou) recarrega(l);
+  const std::size_t disponivel = l->fim - l->inicio;
+  if (disponivel == 0) {
+    linha[0] = '\0';
+    return 0;
+  }
+  const char* origem = l->dados + l->inicio;
+  const std::size_t limite =
+      std::min<std::size_t>(disponivel, TAM_TEXTO - 1);  // bytes a line holds
+
+  // One pass, a block at a time: move the bytes to `linha`, and note which
+  // are word bytes and whether a zero byte comes before the newline. The
+  // blocks may reach past the text, into the padding; nothing there counts.
+  std::uint64_t palavra[mapa_linha::NUM_GRUPOS] = {};  // bit i: byte i is a word byte
+  unsigned zeros = 0;
+  std::size_t fim = limite;  // where the line's bytes end, its newline not counted
+  for (std::size_t k = 0; k < limite; k += BLOCO_CLASSIFICADO) {
+    std::memcpy(linha + k, origem + k, BLOCO_CLASSIFICADO);
+    const classes_16 c = classifica_16(origem + k);
+    if (c.nova_linha != 0) {
+      const unsigned antes = (c.nova_linha & (0U - c.nova_linha)) - 1;  // below the first newline
+      palavra[k / 64] |= std::uint64_t{c.de_palavra & antes} << (k % 64);
+      zeros |= c.zero & antes;
+      fim = std::min(limite, k + static_cast<std::size_t>(std::countr_zero(c.nova_linha)));
+      break;
+    }
+    palavra[k / 64] |= std::uint64_t{c.de_palavra} << (k % 64);
+    zeros |= c.zero;
+  }
+
+  bool nova_linha = fim < limite;  // a newline past the bytes a line holds is the next line's
+  std::size_t consumidos = fim + (nova_linha ? 1 : 0);
+  const bool aparar = !nova_linha || zeros != 0;  // bits past the text may be set
+  if (!nova_linha && disponivel > limite && origem[limite - 1] == '\r' && origem[limite] == '\n') {
+    nova_linha = true;  // cut right after a carriage return, and the newline comes next
+    consumidos = limite + 1;
+  }
+  if (nova_linha && fim > 0 && origem[fim - 1] == '\r') {
+    --fim;  // a line end written as CR LF
+    palavra[fim / 64] &= ~(std::uint64_t{1} << (fim % 64));
+  }
+  std::size_t armazenados = fim;
+  if (nova_linha) linha[armazenados++] = '\n';
+  linha[armazenados] = '\0';
+  l->inicio += consumidos;
+
+  const std::size_t tam_texto =
+      aparar ? apara_texto(linha, fim, armazenados, palavra) : armazenados;
+  monta_mapa(palavra, tam_texto, mapa);
+  return static_cast<int>(armazenados);
 }
