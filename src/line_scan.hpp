@@ -55,9 +55,10 @@ void inicia_leitor(leitor_linhas* l, int fd);
 /// bytes and the same result as le_linha(f, linha, TAM_TEXTO) on a stream
 /// of the same text, whatever pieces the system hands the text over in. An
 /// interrupted read is tried again; any other read error counts as the end
-/// of the text. When a line was read, maps the words of its text, which ends
-/// at its first zero byte, into `mapa` (`mapa->tam` is then that text's
-/// length) and sets the cursor to the first of them.
+/// of the text. Maps the words of the line's text, which ends at its first
+/// zero byte, into `mapa` (`mapa->tam` is then that text's length) and sets
+/// the cursor to the first of them; at the end of the text, the map is of the
+/// empty text.
 inline int le_linha_mapeada(leitor_linhas* l, char* linha, mapa_linha* mapa);
 
 /// Move the unread rest of `l`'s bytes to the front and read until a whole
@@ -137,6 +138,8 @@ inline int le_linha_mapeada(leitor_linhas* l, char* linha, mapa_linha* mapa) {
   const std::size_t disponivel = l->fim - l->inicio;
   if (disponivel == 0) {
     linha[0] = '\0';
+    constexpr std::uint64_t nenhuma[mapa_linha::NUM_GRUPOS] = {};
+    monta_mapa(nenhuma, 0, mapa);
     return 0;
   }
   const char* origem = l->dados + l->inicio;

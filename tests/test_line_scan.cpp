@@ -121,6 +121,10 @@ std::vector<Line> by_the_reader(int fd) {
     lines.push_back(l);
   }
   EXPECT_EQ(le_linha_mapeada(leitor.get(), linha, &mapa), 0) << "the end stays the end";
+  int pos = -1;
+  int col = -1;
+  EXPECT_EQ(proxima_palavra(&mapa, &col, &pos), 0) << "the end maps the empty text";
+  EXPECT_EQ(pos, 0);
   return lines;
 }
 
