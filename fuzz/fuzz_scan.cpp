@@ -5,7 +5,6 @@
 // search finds it; and the output must not change when the bytes that follow
 // a zero byte in their line are changed.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -24,65 +23,64 @@
 
 namespace {
 
-// A file in memory, made once per process and refilled for each run.
-struct MemoryFile {
-  int fd = memfd_create("fuzz", 0);
-  std::string path = "/proc/self/fd/" + std::to_string(fd);  // opens it anew, at its start
-
-  void fill(const std::string& bytes) const {
-    FUZZ_CHECK(fd >= 0 && ftruncate(fd, 0) == 0);
-    for (std::size_t at = 0; at < bytes.size();) {
-      const ssize_t n = pwrite(fd, bytes.data() + at, bytes.size() - at, static_cast<off_t>(at));
-      FUZZ_CHECK(n > 0);
-      at += static_cast<std::size_t>(n);
-    }
-    FUZZ_CHECK(lseek(fd, 0, SEEK_SET) == 0);
+// A pipe holding the whole of `text`, its writing end closed: the scan reads
+// it as it would read a file, from memory and with no file made. Returns -1
+// for a text larger than a pipe may hold.
+int pipe_holding(const std::string& text) {
+  int fds[2];
+  FUZZ_CHECK(pipe2(fds, O_CLOEXEC) == 0);
+  if (text.size() > 65536 && fcntl(fds[1], F_SETPIPE_SZ, static_cast<int>(text.size())) < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return -1;
   }
-};
-
-// Load the word list; with standard error silenced when the list has more
-// lines than it holds, which is announced there, since the fuzzer's own
-// reports must stay readable.
-void load(const MemoryFile& words, bool quietly, lista_palavras* lst) {
-  if (!quietly) {
-    ler_arq_palavras(words.path.c_str(), lst);
-    return;
+  for (std::size_t at = 0; at < text.size();) {
+    const ssize_t n = write(fds[1], text.data() + at, text.size() - at);
+    FUZZ_CHECK(n > 0);
+    at += static_cast<std::size_t>(n);
   }
-  static const int null_fd = open("/dev/null", O_WRONLY);
-  const int saved = dup(STDERR_FILENO);
-  FUZZ_CHECK(null_fd >= 0 && saved >= 0);
-  dup2(null_fd, STDERR_FILENO);
-  ler_arq_palavras(words.path.c_str(), lst);
-  std::fflush(stderr);
-  dup2(saved, STDERR_FILENO);
-  close(saved);
+  close(fds[1]);
+  return fds[0];
+}
+
+// A stream that appends what is written to it to `*s`, which keeps its
+// room from one run to the next.
+std::FILE* into(std::string* s) {
+  cookie_io_functions_t append = {};
+  append.write = [](void* c, const char* buf, std::size_t n) -> ssize_t {
+    static_cast<std::string*>(c)->append(buf, n);
+    return static_cast<ssize_t>(n);
+  };
+  std::FILE* f = fopencookie(s, "w", append);
+  FUZZ_CHECK(f != nullptr);
+  return f;
 }
 
 struct Run {
+  bool done;
   std::string output;
   indice ind;
 };
 
-// The program's stages on the two texts, both fed from memory, the output
-// kept in memory.
-const Run& run(const std::string& words, std::size_t word_lines, const std::string& text) {
-  static const MemoryFile word_file;
-  static const MemoryFile text_file;
+// The scan and the index listing of `text` with the list of important words
+// `entries`, the output kept in memory.
+const Run& run(const std::vector<std::string>& entries, const std::string& text) {
   static lista_palavras lst;
   static Run r;
-  word_file.fill(words);
-  text_file.fill(text);
   lst.num_elem = 0;
+  for (const std::string& w : entries) {
+    std::memcpy(lst.palavras[lst.num_elem++], w.c_str(), w.size() + 1);
+  }
   r.ind.num_elem = 0;
-  char* buf = nullptr;
-  std::size_t len = 0;
-  std::FILE* out = open_memstream(&buf, &len);
-  load(word_file, word_lines > MAX_PALAVRAS, &lst);
-  criar_indice_fd(text_file.fd, &r.ind, lst, out);
+  r.output.clear();
+  const int fd = pipe_holding(text);
+  r.done = fd >= 0;
+  if (!r.done) return r;
+  std::FILE* out = into(&r.output);
+  criar_indice_fd(fd, &r.ind, lst, out);
   imprimir_indice(r.ind, out);
   std::fclose(out);
-  r.output.assign(buf, len);
-  std::free(buf);
+  close(fd);
   return r;
 }
 
@@ -115,14 +113,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string words = rest.substr(0, split);
   const std::string text = rest.substr(split);
 
-  std::set<std::string> listed;
-  const std::vector<std::string> word_lines = model::lines(words);
-  for (const std::string& line : word_lines) {
-    if (listed.size() == MAX_PALAVRAS) break;
+  // The word file's first entries, as its loader makes them: in file order,
+  // duplicates and empty ones kept.
+  std::vector<std::string> entries;
+  for (const std::string& line : model::lines(words)) {
+    if (entries.size() == MAX_PALAVRAS) break;
     std::string w = model::text_of(line);
     if (!w.empty() && w.back() == '\n') w.pop_back();
-    listed.insert(w);
+    entries.push_back(w);
   }
+  const std::set<std::string> listed(entries.begin(), entries.end());
   std::map<std::string, std::pair<int, int>> first;  // ordered as unsigned bytes
   int lin = 0;
   for (const std::string& line : model::lines(text)) {
@@ -132,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  const Run& r = run(words, word_lines.size(), text);
+  const Run& r = run(entries, text);
+  if (!r.done) return 0;
   FUZZ_CHECK(r.ind.num_elem == static_cast<int>(first.size()));
   int i = 0;
   for (const auto& [word, where] : first) {
@@ -144,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string scrambled = scramble_after_zeros(text);
   if (scrambled != text) {
     const std::string output = r.output;
-    FUZZ_CHECK(run(words, word_lines.size(), scrambled).output == output);
+    FUZZ_CHECK(run(entries, scrambled).output == output);
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -50,18 +51,11 @@ int copia_da_lista(const lista_palavras& lst, int i, char* palavra) {
   return static_cast<int>(tam);
 }
 
-// Set the filter's bits of the words not met yet, and no other.
-void monta_filtro(palavras_nao_vistas* v) {
-  std::memset(v->filtro, 0, sizeof v->filtro);
-  for (int i = 0; i < MAX_PALAVRAS; ++i) {
-    if (v->nao_vista[i]) v->filtro[v->bit[i] / 64] |= std::uint64_t{1} << (v->bit[i] % 64);
-  }
-}
-
 }  // namespace
 
 void monta_tabela_hash(const lista_palavras& lst, tabela_hash_lista* tab) {
-  for (tabela_hash_lista::balde& e : tab->baldes) e.slot = -1;
+  std::memset(tab->baldes, 0xFF, sizeof tab->baldes);  // every bucket empty: slot -1
+  static_assert(std::is_same_v<decltype(tabela_hash_lista::balde::slot), std::int16_t>);
   char palavra[TAM_TEXTO + FOLGA] = {};
   for (int i = 0; i < lst.num_elem; ++i) {
     const int tam = copia_da_lista(lst, i, palavra);
@@ -82,17 +76,16 @@ int slot_na_tabela_hash(const tabela_hash_lista& tab, const lista_palavras& lst,
 
 void monta_nao_vistas(const lista_palavras& lst, palavras_nao_vistas* v) {
   monta_tabela_hash(lst, &v->tabela);
-  for (int i = 0; i < MAX_PALAVRAS; ++i) {
-    v->nao_vista[i] = false;
-    v->bit[i] = 0;
-  }
+  std::memset(v->filtro, 0, sizeof v->filtro);
+  v->num_elem = lst.num_elem;
   char palavra[TAM_TEXTO + FOLGA] = {};
   for (int i = 0; i < lst.num_elem; ++i) {
     const int tam = copia_da_lista(lst, i, palavra);
+    const unsigned bit = bit_do_filtro(palavra, tam);
     v->nao_vista[i] = tam > 0 && slot_na_tabela_hash(v->tabela, lst, palavra, tam) == i;
-    v->bit[i] = static_cast<std::uint16_t>(bit_do_filtro(palavra, tam));
+    v->bit[i] = static_cast<std::uint16_t>(bit);
+    if (v->nao_vista[i]) v->filtro[bit / 64] |= std::uint64_t{1} << (bit % 64);
   }
-  monta_filtro(v);
 }
 
 int retira_nao_vista(palavras_nao_vistas* v, const lista_palavras& lst, const char* palavra,
@@ -100,6 +93,10 @@ int retira_nao_vista(palavras_nao_vistas* v, const lista_palavras& lst, const ch
   const int slot = slot_na_tabela_hash(v->tabela, lst, palavra, tam);
   if (slot < 0 || !v->nao_vista[slot]) return -1;
   v->nao_vista[slot] = false;
-  monta_filtro(v);
+  // Its bit leaves the filter, unless a word still not met shares it.
+  const unsigned bit = v->bit[slot];
+  bool compartilhado = false;
+  for (int i = 0; i < v->num_elem; ++i) compartilhado |= v->nao_vista[i] && v->bit[i] == bit;
+  if (!compartilhado) v->filtro[bit / 64] &= ~(std::uint64_t{1} << (bit % 64));
   return slot;
 }

@@ -51,12 +51,14 @@ int slot_na_tabela_hash(const tabela_hash_lista& tab, const lista_palavras& lst,
 /// word whose bit is clear is surely none of them, and nearly every word of
 /// a text is told so by one bit test, a branch taken the same way nearly
 /// every time: a word once met leaves the set, so the frequent ones leave it
-/// first. The filter is made again each time one of its words is met, which
-/// happens at most MAX_PALAVRAS times in a run.
+/// first, and its bit leaves the filter unless a word still in the set
+/// shares it.
 struct palavras_nao_vistas {
   /// 4 KB: with all 256 words in it, about one other word in 128 passes.
   static constexpr int BITS_FILTRO = 15;
   std::uint64_t filtro[(1U << BITS_FILTRO) / 64];
+  /// Slots of the list it was made from: those below are valid.
+  int num_elem;
   /// Slot i is the first slot of a nonempty word not met yet.
   bool nao_vista[MAX_PALAVRAS];
   /// The filter's bit for the word at each slot.
@@ -73,8 +75,8 @@ void monta_nao_vistas(const lista_palavras& lst, palavras_nao_vistas* v);
 inline bool pode_ser_nao_vista(const palavras_nao_vistas& v, const char* palavra, int tam);
 
 /// For the `tam` bytes at `palavra` (as pode_ser_nao_vista reads them): when
-/// they are a word of `v`, takes it out of `v`, makes the filter again and
-/// returns its first slot in `lst`, the list `v` was made from; otherwise
+/// they are a word of `v`, takes it out of `v` and its filter and returns
+/// its first slot in `lst`, the list `v` was made from; otherwise
 /// returns -1.
 int retira_nao_vista(palavras_nao_vistas* v, const lista_palavras& lst, const char* palavra,
                      int tam);
