@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "word_tables_lookup.hpp"
 
@@ -73,6 +76,37 @@ TEST(PalavrasNaoVistas, FirstMeetingOfEachListWord) {
       ASSERT_EQ(got, expected) << "round " << round << ", word '" << w << "'";
     }
   }
+}
+
+// Two words of the list that share a bit of the filter: meeting the first
+// must leave the bit for the second, which is still to be met.
+TEST(PalavrasNaoVistas, AWordMetLeavesTheBitItSharesWithOneNotMet) {
+  std::map<unsigned, std::string> by_bit;
+  std::string first, second;
+  for (int i = 0; second.empty(); ++i) {
+    std::string w = "w" + std::to_string(i);
+    w.resize(w.size() + FOLGA, '\0');  // readable past the word
+    const int tam = static_cast<int>(std::strlen(w.c_str()));
+    auto [it, fresh] = by_bit.emplace(bit_do_filtro(w.c_str(), tam), w.c_str());
+    if (!fresh) std::tie(first, second) = std::make_pair(it->second, std::string(w.c_str()));
+  }
+  auto lst = std::make_unique<lista_palavras>();
+  lst->num_elem = 2;
+  std::strcpy(lst->palavras[0], first.c_str());
+  std::strcpy(lst->palavras[1], second.c_str());
+  auto v = std::make_unique<palavras_nao_vistas>();
+  monta_nao_vistas(*lst, v.get());
+  for (const auto& [word, slot] : {std::make_pair(first, 0), std::make_pair(second, 1)}) {
+    char palavra[TAM_TEXTO + FOLGA] = {};
+    std::memcpy(palavra, word.c_str(), word.size());
+    const int tam = static_cast<int>(word.size());
+    ASSERT_TRUE(pode_ser_nao_vista(*v, palavra, tam)) << word;
+    EXPECT_EQ(retira_nao_vista(v.get(), *lst, palavra, tam), slot) << word;
+  }
+  char palavra[TAM_TEXTO + FOLGA] = {};
+  std::memcpy(palavra, first.c_str(), first.size());
+  EXPECT_FALSE(pode_ser_nao_vista(*v, palavra, static_cast<int>(first.size())))
+      << "both met: the bit is gone";
 }
 
 }  // namespace
