@@ -3,12 +3,17 @@
 and against grep on the same input, interleaved, medians of several rounds.
 
 usage: whole_run.py PROGRAM [--gen GEN.PY] [--rounds N] [--work DIR] [--big MB]
+                    [--also NAME=PROGRAM ...]
 
 GEN.PY makes texto.txt and palavras.txt of a given size (default: the
 workplace generator ../shared/bench/gen.py beside the repository). Prints the
 medians, the ratios, the peak resident size of 1 MB and big runs, and how
-the time grows from 10 MB to the big size."""
+the time grows from 10 MB to the big size. Each --also program (another
+build, say without link-time optimization, or the one before a change) is
+timed in the same interleaved rounds on both texts, its output checked equal
+to PROGRAM's, and its time given as a ratio to PROGRAM's."""
 import argparse
+import filecmp
 import os
 import shutil
 import statistics
@@ -58,7 +63,10 @@ def main():
     ap.add_argument("--rounds", type=int, default=11)
     ap.add_argument("--work", default=None)
     ap.add_argument("--big", type=int, default=100)
+    ap.add_argument("--also", action="append", default=[], metavar="NAME=PROGRAM")
     a = ap.parse_args()
+    also = dict(x.split("=", 1) for x in a.also)
+    also = {name: os.path.abspath(p) for name, p in also.items()}
     prog = os.path.abspath(a.program)
     work = os.path.abspath(a.work) if a.work else tempfile.mkdtemp(prefix="indexador_bench_")
     sizes = [1, 10, a.big]
@@ -74,7 +82,17 @@ def main():
         expected[mb] = os.path.join(dirs[mb], "expected_output")
         run([prog], dirs[mb], expected[mb])
 
+    for name, other in also.items():
+        for mb in (10, a.big):
+            got = os.path.join(work, "also_output")
+            run([other], dirs[mb], got)
+            if not filecmp.cmp(got, expected[mb], shallow=False):
+                sys.exit(f"{name}: its output on the {mb} MB text differs from {a.program}'s")
+            os.remove(got)
+
     times = {k: [] for k in ("prog10", "dd10", "grep10", "progbig", "ddbig")}
+    for name in also:
+        times[name + "10"], times[name + "big"] = [], []
     rss = {(mb, fixed): [] for mb in (1, a.big) for fixed in (True, False)}
     grep = ["grep", "-o", "-n", "-b", "-w", "-F", "-f", "palavras.txt", "texto.txt"]
     for _ in range(a.rounds):
@@ -83,6 +101,9 @@ def main():
         times["grep10"].append(run(grep, dirs[10], out))
         times["progbig"].append(run([prog], dirs[a.big], out))
         times["ddbig"].append(run(["dd", f"if={expected[a.big]}", f"of={out}", "bs=64k"], dirs[a.big], os.devnull, out))
+        for name, other in also.items():
+            times[name + "10"].append(run([other], dirs[10], out))
+            times[name + "big"].append(run([other], dirs[a.big], out))
     os.remove(out)
     have_time = os.access("/usr/bin/time", os.X_OK)
     have_setarch = shutil.which("setarch") is not None
@@ -103,6 +124,12 @@ def main():
     print(f"{a.big} MB text:")
     print(f"  indexador      {med['progbig'] * 1000:8.1f} ms   {a.big} MB / 10 MB = {med['progbig'] / med['prog10']:.2f}  (target <= {a.big / 10 * 1.05:.1f})")
     print(f"  dd (copy)      {med['ddbig'] * 1000:8.1f} ms   indexador / dd   = {med['progbig'] / med['ddbig']:.2f}")
+    for name in also:
+        for size, key in (("10 MB", "10"), (f"{a.big} MB", "big")):
+            ratios = sorted(x / y for x, y in zip(times[name + key], times["prog" + key]))
+            print(f"  {name} on {size}: {med[name + key] * 1000:.1f} ms; {name} / indexador = "
+                  f"{med[name + key] / med['prog' + key]:.3f} by medians, "
+                  f"{statistics.median(ratios):.3f} by the median of the rounds' ratios")
     least = {k: min(v) for k, v in times.items()}
     print(f"least of each: indexador / dd = {least['prog10'] / least['dd10']:.2f} on 10 MB, "
           f"{least['progbig'] / least['ddbig']:.2f} on {a.big} MB; "

@@ -1,17 +1,31 @@
-// The 16-byte classification in portable code, one byte at a time: every
-// build has it, and the vector kernel is tested against it.
+// The 16-byte classification in portable code, one table lookup a byte:
+// every build has it, and the vector kernel is tested against it.
 #pragma once
+
+#include <cstdint>
 
 // Included by byte_class.hpp, after the classes it fills.
 
+/// By byte value: its three classes packed 16 bits apart (word byte at bit
+/// 0, zero at bit 16, newline at bit 32), so that the classes of 16 bytes,
+/// each shifted by its place, gather in one number without mixing.
+struct classes_empacotadas {
+  std::uint64_t v[256];
+  constexpr classes_empacotadas() : v{} {
+    for (int b = 0; b < 256; ++b) {
+      v[b] = std::uint64_t{CLASSES.de_palavra[b]} | std::uint64_t{b == 0} << 16 |
+             std::uint64_t{b == '\n'} << 32;
+    }
+  }
+};
+inline constexpr classes_empacotadas CLASSES_EMPACOTADAS{};
+
 /// classifica_16 for any processor.
 inline classes_16 classifica_16_escalar(const char* p) {
-  classes_16 c = {0, 0, 0};
+  std::uint64_t juntas = 0;
   for (unsigned k = 0; k < 16; ++k) {
-    const auto b = static_cast<unsigned char>(p[k]);
-    c.de_palavra |= unsigned{CLASSES.de_palavra[b]} << k;
-    c.zero |= unsigned{b == 0} << k;
-    c.nova_linha |= unsigned{b == '\n'} << k;
+    juntas |= CLASSES_EMPACOTADAS.v[static_cast<unsigned char>(p[k])] << k;
   }
-  return c;
+  return {static_cast<unsigned>(juntas & 0xFFFFU), static_cast<unsigned>(juntas >> 16 & 0xFFFFU),
+          static_cast<unsigned>(juntas >> 32 & 0xFFFFU)};
 }
