@@ -1,3 +1,5 @@
+// Tests of the scan's line reader and word cursor, against le_linha and
+// get_palavra on files and pipes, and of the byte classification kernels.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>

@@ -1,3 +1,4 @@
+// Tests of the line reader le_linha, the byte class and the word scanner.
 #include <gtest/gtest.h>
 
 #include <cstdio>

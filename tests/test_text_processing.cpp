@@ -1,3 +1,4 @@
+// Tests of the text scan with its line report, and of the phrase encoder.
 #include <gtest/gtest.h>
 
 #include <cstdio>

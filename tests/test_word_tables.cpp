@@ -1,3 +1,4 @@
+// Tests of the important-word list and the first-occurrence index.
 #include <gtest/gtest.h>
 
 #include <cstdio>

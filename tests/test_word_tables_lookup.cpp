@@ -1,3 +1,5 @@
+// Tests of the hash table of the important words and the filter of those
+// not met yet, against the linear search of the list.
 #include <gtest/gtest.h>
 
 #include <cstring>
