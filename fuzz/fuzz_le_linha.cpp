@@ -2,7 +2,8 @@
 // stores more than the capacity, its pieces put back together give the input
 // less each carriage return right before a newline, and a piece holds a
 // newline only as its last byte. The scan's own reader, on the same bytes,
-// gives the same lines, and its word cursor the words get_palavra finds.
+// gives the same lines (the first as le_primeira_linha reads it), and its
+// word cursor the words get_palavra finds.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -66,10 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (b == nullptr) return 0;
   char linha_a[TAM_TEXTO];
   char linha_b[TAM_TEXTO];
+  bool primeira = true;  // which le_primeira_linha reads, skipping a byte-order mark
   for (;;) {
     mapa_linha mapa;
     const int ra = le_linha_mapeada(&leitor, linha_a, &mapa);
-    const int rb = le_linha(b, linha_b, TAM_TEXTO);
+    const int rb =
+        primeira ? le_primeira_linha(b, linha_b, TAM_TEXTO) : le_linha(b, linha_b, TAM_TEXTO);
+    primeira = false;
     FUZZ_CHECK(ra == rb);
     if (rb == 0) break;
     FUZZ_CHECK(std::memcmp(linha_a, linha_b, static_cast<std::size_t>(rb) + 1) == 0);

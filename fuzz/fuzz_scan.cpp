@@ -77,7 +77,7 @@ const Run& run(const std::vector<std::string>& entries, const std::string& text)
   r.done = fd >= 0;
   if (!r.done) return r;
   std::FILE* out = into(&r.output);
-  criar_indice_fd(fd, &r.ind, lst, out);
+  criar_indice_fd(fd, "texto", &r.ind, lst, out);
   imprimir_indice(r.ind, out);
   std::fclose(out);
   close(fd);
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The word file's first entries, as its loader makes them: in file order,
   // duplicates and empty ones kept.
   std::vector<std::string> entries;
-  for (const std::string& line : model::lines(words)) {
+  for (const std::string& line : model::lines(model::without_mark(words))) {
     if (entries.size() == MAX_PALAVRAS) break;
     std::string w = model::text_of(line);
     if (!w.empty() && w.back() == '\n') w.pop_back();
@@ -125,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::set<std::string> listed(entries.begin(), entries.end());
   std::map<std::string, std::pair<int, int>> first;  // ordered as unsigned bytes
   int lin = 0;
-  for (const std::string& line : model::lines(text)) {
+  const std::string body = model::without_mark(text);
+  for (const std::string& line : model::lines(body)) {
     ++lin;
     for (const model::Word& w : model::words(model::text_of(line))) {
       if (listed.count(w.text) != 0) first.emplace(w.text, std::make_pair(lin, w.col + 1));
@@ -142,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(where.first == e.lin && where.second == e.col);
   }
 
-  const std::string scrambled = scramble_after_zeros(text);
+  const std::string scrambled =
+      text.substr(0, text.size() - body.size()) + scramble_after_zeros(body);
   if (scrambled != text) {
     const std::string output = r.output;
     FUZZ_CHECK(run(entries, scrambled).output == output);

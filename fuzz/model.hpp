@@ -9,7 +9,15 @@
 
 namespace model {
 
-inline bool is_separator(char c) { return c != '\0' && std::strchr(" .,;:?!-\n", c) != nullptr; }
+inline bool is_separator(char c) {
+  return c != '\0' && std::strchr(" .,;:?!-\n", c) != nullptr;
+}
+
+// `raw` without the UTF-8 byte-order mark that may start it: a file's
+// readers skip it there, and only there.
+inline std::string without_mark(const std::string& raw) {
+  return raw.compare(0, 3, "\xef\xbb\xbf") == 0 ? raw.substr(3) : raw;
+}
 
 // The lines the reader makes of `raw`: each ends after a newline or after 255
 // stored bytes; a carriage return right before a newline is not stored.
@@ -29,7 +37,9 @@ inline std::vector<std::string> lines(const std::string& raw) {
 }
 
 // A line as a text: it ends at its first zero byte.
-inline std::string text_of(const std::string& line) { return line.substr(0, line.find('\0')); }
+inline std::string text_of(const std::string& line) {
+  return line.substr(0, line.find('\0'));
+}
 
 struct Word {
   std::string text;
@@ -48,7 +58,8 @@ inline std::vector<Word> words(const std::string& text) {
     std::size_t end = i;
     while (end < text.size() && !is_separator(text[end])) ++end;
     for (std::size_t start = i; start < end; start += 255) {
-      out.push_back({text.substr(start, std::min<std::size_t>(255, end - start)), static_cast<int>(start)});
+      out.push_back(
+          {text.substr(start, std::min<std::size_t>(255, end - start)), static_cast<int>(start)});
     }
     i = end;
   }

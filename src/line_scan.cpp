@@ -21,12 +21,29 @@ void corta_bits(std::uint64_t* bits, std::size_t n) {
   }
 }
 
+// Read until TAM_TEXTO bytes are there unread, or the text has ended.
+void le_uma_linha_ao_menos(leitor_linhas* l) {
+  while (l->fim - l->inicio < TAM_TEXTO && !l->acabou) {
+    const ssize_t lidos = read(l->fd, l->dados + l->fim, TAM_LEITURA - l->fim);
+    if (lidos > 0) {
+      l->fim += static_cast<std::size_t>(lidos);
+    } else if (lidos == 0) {
+      l->acabou = true;
+    } else if (errno != EINTR) {
+      l->acabou = true;
+      l->erro = errno;
+    }
+  }
+}
+
 }  // namespace
 
 void inicia_leitor(leitor_linhas* l, int fd) {
   l->fd = fd;
   l->inicio = l->fim = 0;
   l->acabou = false;
+  l->erro = 0;
+  l->no_inicio = true;
   std::memset(l->dados, 0, FOLGA);
 }
 
@@ -35,12 +52,13 @@ void recarrega(leitor_linhas* l) {
   std::memmove(l->dados, l->dados + l->inicio, resto);
   l->inicio = 0;
   l->fim = resto;
-  while (l->fim < TAM_TEXTO && !l->acabou) {
-    const ssize_t lidos = read(l->fd, l->dados + l->fim, TAM_LEITURA - l->fim);
-    if (lidos > 0) {
-      l->fim += static_cast<std::size_t>(lidos);
-    } else if (lidos == 0 || errno != EINTR) {
-      l->acabou = true;  // the end, or a read error, which counts as one
+  le_uma_linha_ao_menos(l);
+  if (l->no_inicio) {
+    l->no_inicio = false;
+    static constexpr char MARCA[] = {'\xEF', '\xBB', '\xBF'};
+    if (l->fim >= sizeof MARCA && std::memcmp(l->dados, MARCA, sizeof MARCA) == 0) {
+      l->inicio = sizeof MARCA;
+      le_uma_linha_ao_menos(l);
     }
   }
   std::memset(l->dados + l->fim, 0, FOLGA);

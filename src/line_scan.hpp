@@ -29,6 +29,8 @@ struct leitor_linhas {
   std::size_t inicio;  ///< the first byte of `dados` not handed out yet
   std::size_t fim;     ///< one past the last byte read into `dados`
   bool acabou;         ///< the end of the text, or a read error, was met
+  int erro;            ///< the errno of the read error that ended the text, or 0
+  bool no_inicio;      ///< nothing has been read yet
   /// The bytes read; FOLGA zero bytes follow the last of them.
   char dados[TAM_LEITURA + FOLGA];
 };
@@ -53,18 +55,21 @@ void inicia_leitor(leitor_linhas* l, int fd);
 
 /// Read the next line of the text into `linha` (TAM_TEXTO bytes): the same
 /// bytes and the same result as le_linha(f, linha, TAM_TEXTO) on a stream
-/// of the same text, whatever pieces the system hands the text over in. An
-/// interrupted read is tried again; any other read error counts as the end
-/// of the text. Maps the words of the line's text, which ends at its first
-/// zero byte, into `mapa` (`mapa->tam` is then that text's length) and sets
+/// of the same text, whatever pieces the system hands the text over in; a
+/// UTF-8 byte-order mark (EF BB BF) that starts the text is skipped, as
+/// le_primeira_linha skips it. An interrupted read is tried again. Any other
+/// read error ends the text where it struck: the line it cut short is not
+/// handed out, the result is 0, and `l->erro` holds the error. Maps the words of the line's text,
+/// which ends at its first zero byte, into `mapa` (`mapa->tam` is then that text's length) and sets
 /// the cursor to the first of them; at the end of the text, the map is of the
 /// empty text.
 inline int le_linha_mapeada(leitor_linhas* l, char* linha, mapa_linha* mapa);
 
 /// Move the unread rest of `l`'s bytes to the front and read until a whole
 /// line of TAM_TEXTO bytes is there or the text ends; a short read (a pipe,
-/// a terminal) is followed by another. The bytes past the last one read are
-/// set to zero, FOLGA of them.
+/// a terminal) is followed by another. At the start of the text, skips a
+/// byte-order mark. The bytes past the last one read are set to zero, FOLGA
+/// of them.
 void recarrega(leitor_linhas* l);
 
 /// For a line that ends at `fim` (its newline not counted) without a newline
@@ -133,15 +138,27 @@ inline void monta_mapa(const std::uint64_t* palavra, std::size_t tam, mapa_linha
   mapa->resto_fim = mapa->fins[0];
 }
 
+/// At the end of the text: the empty line, the map of the empty text, and 0.
+inline int fim_do_texto(char* linha, mapa_linha* mapa) {
+  linha[0] = '\0';
+  constexpr std::uint64_t nenhuma[mapa_linha::NUM_GRUPOS] = {};
+  monta_mapa(nenhuma, 0, mapa);
+  return 0;
+}
+
+/// Whether the `disponivel` bytes at `origem`, with no newline among the
+/// first TAM_TEXTO - 1, are enough to tell where the line they start is cut:
+/// all of its bytes are there, and the one after them too when the last is
+/// a carriage return.
+inline bool corte_decidido(const char* origem, std::size_t disponivel) {
+  constexpr std::size_t CORTE = TAM_TEXTO - 1;
+  return disponivel > CORTE || (disponivel == CORTE && origem[CORTE - 1] != '\r');
+}
+
 inline int le_linha_mapeada(leitor_linhas* l, char* linha, mapa_linha* mapa) {
   if (l->fim - l->inicio < TAM_TEXTO && !l->acabou) recarrega(l);
   const std::size_t disponivel = l->fim - l->inicio;
-  if (disponivel == 0) {
-    linha[0] = '\0';
-    constexpr std::uint64_t nenhuma[mapa_linha::NUM_GRUPOS] = {};
-    monta_mapa(nenhuma, 0, mapa);
-    return 0;
-  }
+  if (disponivel == 0) return fim_do_texto(linha, mapa);
   const char* origem = l->dados + l->inicio;
   const std::size_t limite =
       std::min<std::size_t>(disponivel, TAM_TEXTO - 1);  // bytes a line holds
@@ -167,6 +184,10 @@ inline int le_linha_mapeada(leitor_linhas* l, char* linha, mapa_linha* mapa) {
   }
 
   bool nova_linha = fim < limite;  // a newline past the bytes a line holds is the next line's
+  if (l->erro != 0 && !nova_linha && !corte_decidido(origem, disponivel)) [[unlikely]] {
+    l->inicio = l->fim;  // a read error cut it short: it is no line, and nothing follows
+    return fim_do_texto(linha, mapa);
+  }
   std::size_t consumidos = fim + (nova_linha ? 1 : 0);
   const bool aparar = !nova_linha || zeros != 0;  // bits past the text may be set
   if (!nova_linha && disponivel > limite && origem[limite - 1] == '\r' && origem[limite] == '\n') {

@@ -1,6 +1,7 @@
 // The line reader over a stream, and the word scanner of a text.
 #include "text_input.hpp"
 
+#include <cerrno>
 #include <cstring>
 
 #include "byte_class.hpp"
@@ -17,6 +18,15 @@ bool eh_de_palavra(const char* linha, int i) {
   return CLASSES.de_palavra[static_cast<unsigned char>(linha[i])] != 0;
 }
 
+// The next byte of `f`, as getc gives it, an interrupted read tried again.
+int le_byte(std::FILE* f) {
+  for (;;) {
+    const int c = std::getc(f);
+    if (c != EOF || !std::ferror(f) || errno != EINTR) return c;
+    std::clearerr(f);
+  }
+}
+
 }  // namespace
 
 int le_linha(std::FILE* f, char* linha, int n) {
@@ -24,7 +34,7 @@ int le_linha(std::FILE* f, char* linha, int n) {
   int i = 0;
   bool fim_de_linha = false;
   while (i < n - 1) {
-    const int c = std::getc(f);
+    const int c = le_byte(f);
     if (c == EOF) break;  // a read error counts as the end too
     if (c == '\n') {
       fim_de_linha = true;
@@ -34,7 +44,7 @@ int le_linha(std::FILE* f, char* linha, int n) {
   }
   if (!fim_de_linha && i == n - 1 && i > 0 && linha[i - 1] == '\r') {
     // Cut right after a carriage return: a newline next ends the line here.
-    const int seguinte = std::getc(f);
+    const int seguinte = le_byte(f);
     if (seguinte == '\n') {
       fim_de_linha = true;
     } else if (seguinte != EOF) {
@@ -47,6 +57,21 @@ int le_linha(std::FILE* f, char* linha, int n) {
   }
   linha[i] = '\0';
   return i;
+}
+
+int le_primeira_linha(std::FILE* f, char* linha, int n) {
+  static constexpr unsigned char MARCA[] = {0xEF, 0xBB, 0xBF};
+  int k = 0;  // bytes of the mark met so far; they are the line's if the rest is not
+  while (k < 3 && k < n - 1) {
+    const int c = le_byte(f);
+    if (c != MARCA[k]) {
+      if (c != EOF) std::ungetc(c, f);
+      break;
+    }
+    linha[k++] = static_cast<char>(c);
+  }
+  if (k == 3) return le_linha(f, linha, n);  // the mark, skipped
+  return k + le_linha(f, linha + k, n - k);
 }
 
 int eh_caracter_valido(char c) {

@@ -16,13 +16,19 @@ constexpr int TAM_MAX_PALAVRA = TAM_TEXTO - 1;
 /// carriage return right before the newline is dropped, a lone one is kept.
 /// A line longer than `n` - 1 bytes is cut there; its rest, newline included,
 /// is what the next call returns (a carriage return stored last and a
-/// newline right after it still make one line end). A read error counts as
-/// the end of input.
+/// newline right after it still make one line end). An interrupted read is
+/// tried again; any other read error counts as the end of input, and
+/// ferror(f) then tells it from the end.
 /// Returns the number of bytes stored before the terminator, newline counted:
 /// 0 only at the end of input (and then `linha` holds the empty text), 1 for
 /// an empty line, `n` - 1 for a cut line. With `n` below 1 stores nothing
 /// and returns 0.
 int le_linha(std::FILE* f, char* linha, int n);
+
+/// le_linha for the first line of a file: a UTF-8 byte-order mark (the bytes
+/// EF BB BF) at the very start of `f` is skipped, as no part of the line. Bytes
+/// that only begin like one are the line's own.
+int le_primeira_linha(std::FILE* f, char* linha, int n);
 
 /// Returns 0 when `c` is a separator (space . , ; : ? ! - or newline) and 1
 /// for a word character: every other byte value, tab, carriage return,

@@ -2,13 +2,16 @@
 #include "text_processing.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
 #include "line_scan.hpp"
+#include "messages.hpp"
 #include "padding.hpp"
 #include "word_tables_lookup.hpp"
 
@@ -25,6 +28,7 @@ constexpr std::size_t MAX_PEDACO = std::size_t{8} * 1024;
 struct saida_buffer {
   std::FILE* f;
   std::size_t usado;
+  int erro;  // the errno of the first write that failed, or 0: nothing is written after it
   char dados[TAM_SAIDA];
 };
 
@@ -40,8 +44,25 @@ leitor_linhas& leitor_do_texto() {
   return l;
 }
 
+palavras_nao_vistas& nao_vistas_do_texto() {
+  static palavras_nao_vistas v;
+  return v;
+}
+
+// Whether the text open at `fd` is the very regular file that `saida` writes
+// to. The text open on the output's own descriptor is not: standard output
+// was closed, and the text took its number.
+bool eh_a_propria_saida(int fd, std::FILE* saida) {
+  const int fd_saida = fileno(saida);
+  struct stat texto = {};
+  struct stat destino = {};
+  return fd_saida >= 0 && fd_saida != fd && fstat(fd, &texto) == 0 &&
+         fstat(fd_saida, &destino) == 0 && S_ISREG(destino.st_mode) &&
+         texto.st_dev == destino.st_dev && texto.st_ino == destino.st_ino;
+}
+
 void despeja(saida_buffer& s) {
-  std::fwrite(s.dados, 1, s.usado, s.f);
+  if (s.erro == 0 && std::fwrite(s.dados, 1, s.usado, s.f) != s.usado) s.erro = errno;
   s.usado = 0;
 }
 
@@ -71,7 +92,7 @@ char* copia(char* p, const char (&literal)[N]) {
 // end at FIM, a space follows them and spaces come before them, so that the
 // number is copied as one fixed-size block, padded or not.
 struct numero_linha {
-  static constexpr int FIM = 15;
+  static constexpr int FIM = 20;  // room for every line number up to 2^63 - 1
   static constexpr std::size_t BLOCO = 16;
   char texto[FIM + 1 + BLOCO];  // the digits start at texto + inicio
   int inicio;
@@ -94,11 +115,13 @@ void proxima_linha(numero_linha& n) {
   }
 }
 
-// Copy the number from `inicio` on, and the space after it, as one block;
-// returns the end of the number and its space.
+// Copy the number from `inicio` on, and the space after it, as one block
+// (one of BLOCO bytes, but for numbers of more than 15 digits); returns the
+// end of the number and its space.
 char* copia_numero(char* p, const numero_linha& n, int inicio) {
-  std::memcpy(p, n.texto + inicio, numero_linha::BLOCO);
-  return p + (numero_linha::FIM + 1 - inicio);
+  const auto tam = static_cast<std::size_t>(numero_linha::FIM + 1 - inicio);
+  std::memcpy(p, n.texto + inicio, tam <= numero_linha::BLOCO ? numero_linha::BLOCO : tam);
+  return p + tam;
 }
 
 constexpr char REGUA[] =
@@ -119,6 +142,9 @@ struct sufixo_linha {
   char texto[32];
   std::size_t tam;
 };
+static_assert(sizeof " lin:" - 1 + numero_linha::FIM + 1 + sizeof " col:" - 1 <= 32 &&
+                  sizeof " lin:" - 1 + numero_linha::BLOCO <= 32,
+              "the widest number and the number's block fit in the suffix");
 
 void monta_sufixo(sufixo_linha& sl, const numero_linha& n) {
   char* p = copia(sl.texto, " lin:");
@@ -149,7 +175,8 @@ constexpr tabela_colunas colunas;
 // word lines (a line of 255 bytes holds no more words) whose words add up to
 // at most 255 bytes, and a rule; each fixed-size block may reach past the
 // end of what it writes by its own size.
-constexpr std::size_t MAX_CABECALHO = sizeof REGUA + sizeof LINHA_REGRA + numero_linha::BLOCO;
+constexpr std::size_t MAX_CABECALHO =
+    sizeof REGUA + sizeof LINHA_REGRA + numero_linha::FIM + 1 + numero_linha::BLOCO;
 constexpr std::size_t MAX_LINHA_PALAVRA = 4 + sizeof(sufixo_linha::texto) + 4 + FOLGA;
 constexpr std::size_t MAX_RELATORIO = MAX_CABECALHO + TAM_TEXTO + FOLGA + sizeof LINHA_REGRA +
                                       128 * MAX_LINHA_PALAVRA + TAM_TEXTO + sizeof LINHA_REGRA;
@@ -178,7 +205,7 @@ char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha&
 // the index. Rare, so kept out of the scan's loop.
 [[gnu::noinline]] void oferece_se_nao_vista(palavras_nao_vistas* nao_vistas,
                                             const lista_palavras& palavras, indice* indice_palavras,
-                                            const char* inicio, int tam, int lin, int col) {
+                                            const char* inicio, int tam, long long lin, int col) {
   if (retira_nao_vista(nao_vistas, palavras, inicio, tam) < 0) return;
   char palavra[TAM_TEXTO];
   std::memcpy(palavra, inicio, static_cast<std::size_t>(tam));
@@ -188,27 +215,35 @@ char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha&
 
 }  // namespace
 
-void criar_indice(const char* nome_arq, indice* indice_palavras, const lista_palavras& palavras,
-                  std::FILE* saida) {
+int criar_indice(const char* nome_arq, indice* indice_palavras, const lista_palavras& palavras,
+                 std::FILE* saida) {
   const int fd = open(nome_arq, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  criar_indice_fd(fd, indice_palavras, palavras, saida);
+  if (fd < 0) return VARREDURA_COMPLETA;
+  const int resultado = criar_indice_fd(fd, nome_arq, indice_palavras, palavras, saida);
+  const int erro = errno;  // the reason of a failed write, for the caller
   close(fd);
+  errno = erro;
+  return resultado;
 }
 
-void criar_indice_fd(int fd, indice* indice_palavras, const lista_palavras& palavras,
-                     std::FILE* saida) {
+int criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
+                    const lista_palavras& palavras, std::FILE* saida) {
+  if (eh_a_propria_saida(fd, saida)) {
+    diz_entrada_e_saida(nome);
+    return ENTRADA_E_SAIDA;
+  }
   leitor_linhas& leitor = leitor_do_texto();
   inicia_leitor(&leitor, fd);
 
   // An important word is offered to the index once, when first met: later
   // occurrences cannot change its first position.
-  palavras_nao_vistas nao_vistas;
+  palavras_nao_vistas& nao_vistas = nao_vistas_do_texto();
   monta_nao_vistas(palavras, &nao_vistas);
 
   saida_buffer& s = saida_do_relatorio();
   s.f = saida;
   s.usado = 0;
+  s.erro = 0;
   // Each line is read straight into its place in the report, so it is not
   // copied again. What a read past a line's text sees there is always
   // defined: the buffer is in static storage, zero until written.
@@ -216,8 +251,9 @@ void criar_indice_fd(int fd, indice* indice_palavras, const lista_palavras& pala
   mapa_linha mapa;
   numero_linha n;
   primeira_linha(n);
-  for (int lin = 0;; ++lin, proxima_linha(n)) {
+  for (long long lin = 0;; ++lin, proxima_linha(n)) {
     char* const linha = escreve_cabecalho(reserva(s), n);
+    if (s.erro != 0) break;  // a write failed: nothing more goes out
     if (le_linha_mapeada(&leitor, linha, &mapa) <= 0) break;  // the header is not kept
     const int tam_texto = mapa.tam;  // the line's text ends at its first zero byte
     char* p = copia(linha + tam_texto, LINHA_REGRA);
@@ -236,6 +272,12 @@ void criar_indice_fd(int fd, indice* indice_palavras, const lista_palavras& pala
     conclui(s, copia(p, LINHA_REGRA));
   }
   despeja(s);
+  if (leitor.erro != 0) diz_erro_de_leitura(nome, leitor.erro);
+  if (s.erro != 0) {
+    errno = s.erro;
+    return ERRO_DE_ESCRITA;
+  }
+  return leitor.erro != 0 ? ERRO_DE_LEITURA : VARREDURA_COMPLETA;
 }
 
 void codificar(const indice& ind, const char* frase, char* frase_cod) {
@@ -246,10 +288,10 @@ void codificar(const indice& ind, const char* frase, char* frase_cod) {
   int col = 0;
   while (get_palavra(frase, palavra, &col, &pos) > 0) {
     int pos_indice = buscar_pos_indice(ind, palavra);
-    int lin_par = pos_indice == -1 ? 0 : ind.entrada[pos_indice].lin;
+    long long lin_par = pos_indice == -1 ? 0 : ind.entrada[pos_indice].lin;
     int col_par = pos_indice == -1 ? 0 : ind.entrada[pos_indice].col;
     char par[32];
-    int tam = std::snprintf(par, sizeof par, "%d %d ", lin_par, col_par);
+    int tam = std::snprintf(par, sizeof par, "%lld %d ", lin_par, col_par);
     std::size_t tam_par = static_cast<std::size_t>(tam);
     if (usado + tam_par > TAM_MAX_RESULTADO) return;
     std::memcpy(frase_cod + usado, par, tam_par + 1);

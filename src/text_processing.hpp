@@ -6,23 +6,39 @@
 
 #include "word_tables.hpp"
 
+/// What criar_indice and criar_indice_fd return.
+constexpr int VARREDURA_COMPLETA = 0;  ///< the text was scanned to its end, or could not be opened
+constexpr int ERRO_DE_LEITURA = 1;     ///< a read error ended the text early; said on stderr
+constexpr int ERRO_DE_ESCRITA = 2;     ///< a write to `saida` failed; errno says why
+constexpr int ENTRADA_E_SAIDA = 3;     ///< the text is the file `saida` writes to; said on stderr
+
 /// Scan the text file `nome_arq` once, line by line. For each line, write to
 /// `saida` its report: two column-ruler rows, a rule line, the line number in
 /// at least three places, a space and the line as read (up to a zero byte),
 /// a rule line, "    WORD lin:L col:C" for every word, and a rule line.
 /// Every word that `palavras` holds is offered to `indice_palavras`, which
 /// keeps its first position. A line longer than 255 bytes is cut, and its
-/// rest is reported and counted as the next line. If the file cannot be
-/// opened, nothing is written and the index is unchanged. The report goes
-/// through one buffer in static storage, so only one scan may run at a time.
-void criar_indice(const char* nome_arq, indice* indice_palavras, const lista_palavras& palavras,
-                  std::FILE* saida = stdout);
+/// rest is reported and counted as the next line. A UTF-8 byte-order mark
+/// that starts the text is no part of it. The report goes through one buffer
+/// in static storage, so only one scan may run at a time.
+/// Returns VARREDURA_COMPLETA, also when the file cannot be opened: then
+/// nothing is written and the index is unchanged. When the file is the
+/// regular file that `saida` writes to, nothing is read or written, one line
+/// on standard error says "indexador: NAME: o arquivo de entrada e tambem a
+/// saida", and the result is ENTRADA_E_SAIDA. An interrupted read is tried
+/// again; any other read error ends the text where it struck (the line it
+/// cut short is not reported), one line on standard error says "indexador:
+/// NAME: erro de leitura: REASON", and the result is ERRO_DE_LEITURA. When a
+/// write to `saida` fails, nothing more is written, the scan stops, and the
+/// result is ERRO_DE_ESCRITA with errno set to that write's reason.
+int criar_indice(const char* nome_arq, indice* indice_palavras, const lista_palavras& palavras,
+                 std::FILE* saida = stdout);
 
 /// criar_indice on the text read from the open descriptor `fd`, from where it
-/// stands to its end; the descriptor is left open. An interrupted read is
-/// tried again; any other read error counts as the end of the text.
-void criar_indice_fd(int fd, indice* indice_palavras, const lista_palavras& palavras,
-                     std::FILE* saida = stdout);
+/// stands to its end, with `nome` the name the messages give it; the
+/// descriptor is left open.
+int criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
+                    const lista_palavras& palavras, std::FILE* saida = stdout);
 
 /// Append to `frase_cod` (a zero-terminated text in a 256-byte buffer) one
 /// pair "LIN COL " per word of `frase`, in order: the word's first position in

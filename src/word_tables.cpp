@@ -1,7 +1,10 @@
 // The important-word list and the first-occurrence index, with their operations.
 #include "word_tables.hpp"
 
+#include <cerrno>
 #include <cstring>
+
+#include "messages.hpp"
 
 namespace {
 
@@ -9,12 +12,6 @@ namespace {
 void tira_fim_de_linha(char* slot) {
   std::size_t tam = std::strlen(slot);
   if (tam > 0 && slot[tam - 1] == '\n') slot[tam - 1] = '\0';
-}
-
-// Returns whether `f` still holds a line.
-bool resta_linha(std::FILE* f) {
-  char descarte[TAM_TEXTO];
-  return le_linha(f, descarte, TAM_TEXTO) > 0;
 }
 
 // Copy at most TAM_MAX_PALAVRA bytes of `origem` into `destino`, terminated.
@@ -28,19 +25,37 @@ std::size_t copia_palavra(char* destino, const char* origem) {
 
 }  // namespace
 
-void ler_arq_palavras(const char* nome_arq, lista_palavras* lst) {
+int ler_arq_palavras(const char* nome_arq, lista_palavras* lst) {
   std::FILE* f = std::fopen(nome_arq, "r");
-  if (f == nullptr) return;
+  if (f == nullptr) return 0;
   lst->num_elem = 0;
-  while (lst->num_elem < MAX_PALAVRAS && le_linha(f, lst->palavras[lst->num_elem], TAM_TEXTO) > 0) {
-    tira_fim_de_linha(lst->palavras[lst->num_elem]);
+  int erro = 0;
+  while (lst->num_elem < MAX_PALAVRAS) {
+    char* slot = lst->palavras[lst->num_elem];
+    const int lidos =
+        lst->num_elem == 0 ? le_primeira_linha(f, slot, TAM_TEXTO) : le_linha(f, slot, TAM_TEXTO);
+    if (std::ferror(f)) {
+      erro = errno;  // and the entry it struck in is not kept
+      break;
+    }
+    if (lidos == 0) break;
+    tira_fim_de_linha(slot);
     ++lst->num_elem;
   }
-  if (lst->num_elem == MAX_PALAVRAS && resta_linha(f)) {
-    std::fprintf(stderr, "indexador: %s: as palavras alem da %da foram ignoradas\n", nome_arq,
-                 MAX_PALAVRAS);
+  if (erro == 0 && lst->num_elem == MAX_PALAVRAS) {
+    char descarte[TAM_TEXTO];
+    const bool resta = le_linha(f, descarte, TAM_TEXTO) > 0;
+    if (std::ferror(f)) {
+      erro = errno;
+    } else if (resta) {
+      std::fprintf(stderr, "indexador: %s: as palavras alem da %da foram ignoradas\n", nome_arq,
+                   MAX_PALAVRAS);
+    }
   }
   std::fclose(f);
+  if (erro == 0) return 0;
+  diz_erro_de_leitura(nome_arq, erro);
+  return -1;
 }
 
 int busca_palavra(const char* palavra, const lista_palavras& lst) {
@@ -50,7 +65,7 @@ int busca_palavra(const char* palavra, const lista_palavras& lst) {
   return -1;
 }
 
-void insere_indice_palavras(indice* ind, const char* palavra, int lin, int col) {
+void insere_indice_palavras(indice* ind, const char* palavra, long long lin, int col) {
   char cortada[TAM_TEXTO];  // the word, cut to what an entry holds
   std::size_t tam = copia_palavra(cortada, palavra);
   int i = 0;
@@ -72,13 +87,15 @@ int buscar_pos_indice(const indice& ind, const char* palavra) {
   return -1;
 }
 
-void imprimir_indice(const indice& indice_palavras, std::FILE* saida) {
-  std::fputs(LINHA_REGRA, saida);
-  std::fputs("Indice da primeira ocorrencia das palavras importantes:\n", saida);
-  std::fputs(LINHA_REGRA, saida);
+int imprimir_indice(const indice& indice_palavras, std::FILE* saida) {
+  if (std::fputs(LINHA_REGRA, saida) < 0 ||
+      std::fputs("Indice da primeira ocorrencia das palavras importantes:\n", saida) < 0 ||
+      std::fputs(LINHA_REGRA, saida) < 0) {
+    return -1;
+  }
   for (int i = 0; i < indice_palavras.num_elem; ++i) {
     const palavra_indice& e = indice_palavras.entrada[i];
-    std::fprintf(saida, "%s lin:%d col:%d\n", e.palavra, e.lin, e.col);
+    if (std::fprintf(saida, "%s lin:%lld col:%d\n", e.palavra, e.lin, e.col) < 0) return -1;
   }
-  std::fputs(LINHA_REGRA, saida);
+  return std::fputs(LINHA_REGRA, saida) < 0 ? -1 : 0;
 }

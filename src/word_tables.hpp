@@ -25,7 +25,7 @@ struct lista_palavras {
 /// One entry of the index: a word and where it first occurs.
 struct palavra_indice {
   char palavra[TAM_TEXTO];  ///< the word, zero-terminated, at most 255 bytes
-  int lin;                  ///< line of the first occurrence, counted from 1
+  long long lin;            ///< line of the first occurrence, counted from 1
   int col;                  ///< byte offset of its first byte in that line, counted from 1
 };
 
@@ -37,24 +37,30 @@ struct indice {
 };
 
 /// Fill `lst` from the file `nome_arq`, one word per line without its newline;
-/// nothing is trimmed. A line longer than 254 bytes is cut and its rest is
-/// the next entry. If the file cannot be opened, returns with `lst` untouched.
-/// Lines beyond the MAX_PALAVRAS-th are not stored; one line on standard
-/// error says they were ignored.
-void ler_arq_palavras(const char* nome_arq, lista_palavras* lst);
+/// nothing is trimmed. A UTF-8 byte-order mark that starts the file is no
+/// part of the first word. A line longer than 254 bytes is cut and its rest
+/// is the next entry. Lines beyond the MAX_PALAVRAS-th are not stored; one
+/// line on standard error says they were ignored.
+/// Returns 0; also when the file cannot be opened, and then `lst` is left
+/// untouched. Returns -1 when a read error ended the reading: the entries
+/// before the one it struck in are kept, and one line on standard error
+/// says "indexador: NAME: erro de leitura: REASON".
+int ler_arq_palavras(const char* nome_arq, lista_palavras* lst);
 
 /// Returns the first slot of `lst` that holds exactly `palavra`, or -1.
 int busca_palavra(const char* palavra, const lista_palavras& lst);
 
-/// Record that `palavra` first occurs at line `lin` and column `col`, both
-/// counted from 0 (stored counted from 1), keeping the entries sorted. A word
+/// Record that `palavra` first occurs at line `lin` (0 up to 2^63 - 2) and
+/// column `col`, both counted from 0 (stored counted from 1), keeping the entries sorted. A word
 /// already held keeps its earlier position. At most 255 bytes of `palavra`
 /// are taken; a new word into a full index is ignored.
-void insere_indice_palavras(indice* ind, const char* palavra, int lin, int col);
+void insere_indice_palavras(indice* ind, const char* palavra, long long lin, int col);
 
 /// Returns the first slot of `ind` that holds exactly `palavra`, or -1.
 int buscar_pos_indice(const indice& ind, const char* palavra);
 
 /// Print the index listing to `saida`: a rule line, the heading, a rule line,
 /// "WORD lin:L col:C" for each entry in order, and a closing rule line.
-void imprimir_indice(const indice& indice_palavras, std::FILE* saida = stdout);
+/// Returns 0, or -1 when a write to `saida` failed: nothing more is written
+/// then, and errno says why.
+int imprimir_indice(const indice& indice_palavras, std::FILE* saida = stdout);

@@ -81,14 +81,16 @@ std::ostream& operator<<(std::ostream& os, const Line& l) {
   return os << " end " << l.end;
 }
 
-// What le_linha and get_palavra make of `input`, line by line.
+// What le_linha (le_primeira_linha for the first line) and get_palavra make
+// of `input`, line by line.
 std::vector<Line> by_le_linha(const std::string& input) {
   std::FILE* f = std::tmpfile();
   std::fwrite(input.data(), 1, input.size(), f);
   std::rewind(f);
   std::vector<Line> lines;
   char linha[TAM_TEXTO];
-  for (int r; (r = le_linha(f, linha, TAM_TEXTO)) > 0;) {
+  for (int r; (r = lines.empty() ? le_primeira_linha(f, linha, TAM_TEXTO)
+                                 : le_linha(f, linha, TAM_TEXTO)) > 0;) {
     Line l{std::string(linha, static_cast<std::size_t>(r)), {}, 0};
     char palavra[TAM_TEXTO];
     int pos = 0;
@@ -193,6 +195,11 @@ std::vector<std::string> texts() {
   t.push_back("\0\n"s);
   t.push_back("x\ry\r\n\r\n\r");  // lone CRs are word bytes
   t.push_back(" .,;:?!-\n\t'\x80\xff word\n");
+  t.push_back("\xef\xbb\xbf" "ab cd\n\xef\xbb\xbf" "ef\n");  // a byte-order mark: skipped at the start only
+  t.push_back("\xef\xbb\xbf");
+  t.push_back("\xef\xbbx\n");  // only begins like one
+  t.push_back("\xef");
+  t.push_back("\xef\xbb\xbf" + b254 + "\r\n" + b255);  // after a mark, a line still holds 255 bytes
 
   std::mt19937 rng(5);
   const char alphabet[] = "abc .,-\n\n\n\r\0\xe9";

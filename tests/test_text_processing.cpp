@@ -1,6 +1,7 @@
 // Tests of the text scan with its line report, and of the phrase encoder.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -35,7 +36,7 @@ Scan scan(const std::string& text, std::initializer_list<const char*> words, boo
   Scan s;
   s.ind->num_elem = 0;
   std::FILE* out = std::tmpfile();
-  criar_indice(path.c_str(), s.ind.get(), *lst, out);
+  EXPECT_EQ(criar_indice(path.c_str(), s.ind.get(), *lst, out), VARREDURA_COMPLETA);
   s.output.resize(static_cast<std::size_t>(std::ftell(out)));
   std::rewind(out);
   EXPECT_EQ(std::fread(s.output.data(), 1, s.output.size(), out), s.output.size());
@@ -73,6 +74,20 @@ TEST(CriarIndice, LineShapes) {
        RULER + RULE + "  1 ab" + RULE + "    ab lin:1 col:1\n" + RULE},
       {"the line is written up to a zero byte", std::string("ab\0cd\n", 6),
        RULER + RULE + "  1 ab" + RULE + "    ab lin:1 col:1\n" + RULE},
+      {"a byte-order mark starting the text is no part of it",
+       "\xef\xbb\xbf"
+       "ab\n",
+       RULER + RULE + "  1 ab\n" + RULE + "    ab lin:1 col:1\n" + RULE},
+      {"a mark further on is part of its line",
+       "\n\xef\xbb\xbf"
+       "ab\n",
+       RULER + RULE + "  1 \n" + RULE + RULE + RULER + RULE +
+           "  2 \xef\xbb\xbf"
+           "ab\n" +
+           RULE +
+           "    \xef\xbb\xbf"
+           "ab lin:2 col:1\n" +
+           RULE},
   };
   for (const auto& c : cases) EXPECT_EQ(scan(c.text, {"ab"}).output, c.report) << c.what;
 }
@@ -94,6 +109,66 @@ TEST(CriarIndice, OnlyTheListedFormIsIndexed) {
 TEST(CriarIndice, ALongLineIsCutAndItsRestIsTheNextLine) {
   Scan s = scan(std::string(250, 'a') + " word end\n", {"end", "word"});
   EXPECT_EQ(index_of(*s.ind), "end 2 2;word 1 252;");
+}
+
+// The text as the very file the report goes to: refused before anything is
+// read or written. The same file read on its own is no output of its own.
+TEST(CriarIndice, TheOutputThatIsItsOwnInputIsRefused) {
+  const std::string path = testing::TempDir() + "texto_own_output.txt";
+  std::FILE* t = std::fopen(path.c_str(), "wb");
+  std::fputs("child of the universe\n", t);
+  std::fclose(t);
+  auto lst = std::make_unique<lista_palavras>();
+  lst->num_elem = 0;
+  auto ind = std::make_unique<indice>();
+  ind->num_elem = 0;
+  std::FILE* out = std::fopen(path.c_str(), "a");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(criar_indice(path.c_str(), ind.get(), *lst, out), ENTRADA_E_SAIDA);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "indexador: " + path + ": o arquivo de entrada e tambem a saida\n");
+  std::fclose(out);
+  std::FILE* back = std::fopen(path.c_str(), "rb");
+  char buf[64] = {};
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, back), 22U) << "the text is as it was";
+  std::fclose(back);
+  std::remove(path.c_str());
+}
+
+TEST(CriarIndice, AFolderIsAReadError) {
+  auto lst = std::make_unique<lista_palavras>();
+  lst->num_elem = 0;
+  auto ind = std::make_unique<indice>();
+  ind->num_elem = 0;
+  std::FILE* out = std::tmpfile();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(criar_indice(testing::TempDir().c_str(), ind.get(), *lst, out), ERRO_DE_LEITURA);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "indexador: " + testing::TempDir() + ": erro de leitura: Is a directory\n");
+  EXPECT_EQ(std::ftell(out), 0) << "no line was read";
+  std::fclose(out);
+}
+
+// A failed write stops the scan, and its reason is the one given.
+TEST(CriarIndice, AFailedWriteStopsTheScan) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "the child of the universe\n";  // more than a buffer
+  const std::string path = testing::TempDir() + "texto_full.txt";
+  std::FILE* t = std::fopen(path.c_str(), "wb");
+  std::fwrite(text.data(), 1, text.size(), t);
+  std::fclose(t);
+  auto lst = std::make_unique<lista_palavras>();
+  lst->num_elem = 1;
+  std::strcpy(lst->palavras[0], "universe");
+  auto ind = std::make_unique<indice>();
+  ind->num_elem = 0;
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  errno = 0;
+  EXPECT_EQ(criar_indice(path.c_str(), ind.get(), *lst, full), ERRO_DE_ESCRITA);
+  EXPECT_EQ(errno, ENOSPC);
+  std::fclose(full);
+  std::remove(path.c_str());
 }
 
 TEST(CriarIndice, MissingFileChangesNothing) {
@@ -134,6 +209,15 @@ TEST(Codificar, OnePairPerWord) {
     codificar(c.ind, c.frase, frase_cod);
     EXPECT_STREQ(frase_cod, c.expected) << c.frase;
   }
+}
+
+TEST(Codificar, LinesPastTwoToThe31) {
+  auto ind = std::make_unique<indice>();
+  ind->num_elem = 0;
+  insere_indice_palavras(ind.get(), "far", 2'147'483'647LL, 0);
+  char frase_cod[TAM_TEXTO] = "";
+  codificar(*ind, "far x far", frase_cod);
+  EXPECT_STREQ(frase_cod, "2147483648 1 0 0 2147483648 1 ");
 }
 
 TEST(Codificar, AppendsToWhatTheBufferHolds) {

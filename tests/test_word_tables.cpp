@@ -1,6 +1,7 @@
 // Tests of the important-word list and the first-occurrence index.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -74,6 +75,22 @@ TEST(LerArqPalavras, OneEntryPerLine) {
        long_line,
        {long_line.substr(0, 255), "yz"}},
       {"empty file", "", {}},
+      {"a byte-order mark starting the file is skipped",
+       "\xef\xbb\xbf"
+       "sat\nthe\n",
+       {"sat", "the"}},
+      {"a mark alone", "\xef\xbb\xbf", {}},
+      {"a mark before an empty line", "\xef\xbb\xbf\nx\n", {"", "x"}},
+      {"bytes that only begin like one stay", "\xef\xbbx\n\xef\n", {"\xef\xbbx", "\xef"}},
+      {"a mark after the start stays",
+       "a\n\xef\xbb\xbf"
+       "b\n",
+       {"a",
+        "\xef\xbb\xbf"
+        "b"}},
+      {"with a mark the first line still holds 255 bytes",
+       "\xef\xbb\xbf" + long_line,
+       {long_line.substr(0, 255), "yz"}},
   };
   for (const auto& c : cases) {
     WordFile file(c.file);
@@ -83,11 +100,20 @@ TEST(LerArqPalavras, OneEntryPerLine) {
   }
 }
 
+TEST(LerArqPalavras, AFolderIsAReadError) {
+  auto lst = empty_list();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ler_arq_palavras(testing::TempDir().c_str(), lst.get()), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "indexador: "s + testing::TempDir() + ": erro de leitura: Is a directory\n");
+  EXPECT_EQ(lst->num_elem, 0);
+}
+
 TEST(LerArqPalavras, MissingFileLeavesTheListUntouched) {
   auto lst = empty_list();
   lst->num_elem = 1;
   std::strcpy(lst->palavras[0], "kept");
-  ler_arq_palavras("/nonexistent/palavras.txt", lst.get());
+  EXPECT_EQ(ler_arq_palavras("/nonexistent/palavras.txt", lst.get()), 0);
   EXPECT_EQ(entries(*lst), std::vector<std::string>{"kept"});
 }
 
@@ -128,7 +154,8 @@ TEST(BuscaPalavra, FirstEqualSlotOrMinusOne) {
 
 struct Entry {
   std::string word;
-  int lin, col;
+  long long lin;
+  int col;
   bool operator==(const Entry&) const = default;
 };
 
@@ -178,6 +205,16 @@ TEST(InsereIndicePalavras, NeverWritesPastItsCapacity) {
   EXPECT_EQ(contents(*small), (std::vector<Entry>{{std::string(255, 'x'), 1, 1}}));
 }
 
+// Line numbers hold past 2^31: a text of more lines than an int counts.
+TEST(InsereIndicePalavras, LinesPastTwoToThe31) {
+  auto ind = empty_index();
+  const long long far = 3'000'000'000LL;
+  insere_indice_palavras(ind.get(), "far", far, 4);
+  insere_indice_palavras(ind.get(), "farthest", 9'223'372'036'854'775'806LL, 0);
+  EXPECT_EQ(contents(*ind), (std::vector<Entry>{{"far", far + 1, 5},
+                                                {"farthest", 9'223'372'036'854'775'807LL, 1}}));
+}
+
 TEST(BuscarPosIndice, FirstEqualEntryOrMinusOne) {
   auto ind = empty_index();
   EXPECT_EQ(buscar_pos_indice(*ind, "sat"), -1) << "empty index";
@@ -209,6 +246,25 @@ TEST(ImprimirIndice, HeaderEntriesAndClosingRule) {
   insere_indice_palavras(ind.get(), "mat", 1233, 19);
   EXPECT_EQ(printed(*ind),
             header + "mat lin:1234 col:20\nsat lin:1 col:9\nthe lin:1 col:16\n" + rule);
+  insere_indice_palavras(ind.get(), "zz", 4'294'967'296LL, 0);
+  EXPECT_EQ(printed(*ind), header +
+                               "mat lin:1234 col:20\nsat lin:1 col:9\nthe lin:1 col:16\n"
+                               "zz lin:4294967297 col:1\n" +
+                               rule);
+}
+
+TEST(ImprimirIndice, AFailedWriteIsAnError) {
+  auto ind = empty_index();
+  for (int i = 0; i < 200; ++i)
+    insere_indice_palavras(ind.get(), ("w" + std::to_string(i)).c_str(), i, 0);
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  char small[64];
+  std::setvbuf(full, small, _IOFBF, sizeof small);  // the listing is written as it goes
+  errno = 0;
+  EXPECT_EQ(imprimir_indice(*ind, full), -1);
+  EXPECT_EQ(errno, ENOSPC);
+  std::fclose(full);
 }
 
 }  // namespace

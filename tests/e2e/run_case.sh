@@ -9,7 +9,12 @@
 #                            none, its file "reference" says that the output
 #                            of tests/reference.py on the inputs is expected
 #   expected_stderr.txt      the exact standard error (empty when absent)
-# The exit status must be 0: the failures of standard output are tested apart.
+#   expected_status          the exit status (0 when absent)
+#   run.sh                   optional: runs the program itself, as "sh run.sh
+#                            COMMAND...", in the work folder, with the
+#                            standard output and error that are compared; its
+#                            status is the one compared
+# The failures of standard output are tested apart.
 set -eu
 case=$1 work=$2
 shift 2
@@ -25,10 +30,16 @@ if [ ! -f "$expected" ] && [ -f "$case/reference" ]; then
   "${PYTHON:-python3}" "$case/../../reference.py" "$work" >"$expected"
 fi
 status=0
-(cd "$work" && "$@" >stdout 2>stderr) || status=$?
+if [ -f "$case/run.sh" ]; then
+  (cd "$work" && sh "$case/run.sh" "$@" >stdout 2>stderr) || status=$?
+else
+  (cd "$work" && "$@" >stdout 2>stderr) || status=$?
+fi
 rm -rf "$work/palavras.txt" "$work/texto.txt"  # generated inputs can be large
 fail=0
-if [ "$status" != 0 ]; then echo "exit status $status, expected 0"; fail=1; fi
+want_status=0
+if [ -f "$case/expected_status" ]; then want_status=$(cat "$case/expected_status"); fi
+if [ "$status" != "$want_status" ]; then echo "exit status $status, expected $want_status"; fail=1; fi
 if ! cmp "$expected" "$work/stdout"; then
   diff "$expected" "$work/stdout" | head -40 || true
   fail=1

@@ -1,0 +1,21 @@
+// The program's messages on standard error, in one place, so that every one
+// reads "indexador: ..." and names what it is about the same way.
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+
+/// Say that reading the file `nome_arq` failed, and why: `erro` is an errno value.
+inline void diz_erro_de_leitura(const char* nome_arq, int erro) {
+  std::fprintf(stderr, "indexador: %s: erro de leitura: %s\n", nome_arq, std::strerror(erro));
+}
+
+/// Say that standard output could not be written, and why: `erro` is an errno value.
+inline void diz_erro_de_escrita(int erro) {
+  std::fprintf(stderr, "indexador: erro de escrita: %s\n", std::strerror(erro));
+}
+
+/// Say that the text `nome_arq` is the very file standard output writes to.
+inline void diz_entrada_e_saida(const char* nome_arq) {
+  std::fprintf(stderr, "indexador: %s: o arquivo de entrada e tambem a saida\n", nome_arq);
+}
