@@ -1,0 +1,126 @@
+#!/bin/sh
+# usage: fault_injection.sh CASE PROGRAM WORK
+# One fault injected with strace into the program's system calls, CASE being
+#   FILE.FAULT.WHEN  FILE texto or palavras, FAULT eio or eintr, WHEN first,
+#                    middle, last (the read that meets the end) or persistent
+#                    (every read from the second on);
+#   write.ERROR.WHEN ERROR enospc or eagain, WHEN first or middle: a write of
+#                    standard output fails.
+# A read error must give the fault-free run on the file cut after its last
+# line read whole before the fault, one line on stderr and status 1; an
+# interrupted read must change nothing. A failed write must leave standard
+# output holding exactly what the writes before it wrote, one line on stderr,
+# status 1. Exits 77, so that CTest counts it skipped, where strace is
+# missing or cannot trace.
+set -u
+case=$1 prog=$2 work=$3
+command -v strace >/dev/null 2>&1 || { echo "strace is missing"; exit 77; }
+strace -qq -o /dev/null true 2>/dev/null || { echo "strace cannot trace here"; exit 77; }
+rm -rf "$work"
+mkdir -p "$work/cut"
+cd "$work" || exit 2
+
+# Inputs of several reads each: the word file through the C library's 4 KB
+# buffer, the text through the scan's 64 KB one; every word listed occurs.
+awk 'BEGIN { for (i = 0; i < 256; i++) printf "w%03dxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n", i }' >palavras.txt
+awk 'BEGIN { for (i = 0; i < 12000; i++)
+  printf "line %d of w%03dxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx and more\n", i, (i * 7) % 300 }' >texto.txt
+ulimit -f 200000  # what a run may write, in blocks: a few times the report
+"$prog" >clean.out 2>clean.err || { echo "the fault-free run failed"; exit 1; }
+
+# Run the program under strace, tracing SYSCALL on PATH only, with FAULT
+# injected (empty: none); its output in run.out and run.err, the trace in
+# run.trace. Sets $status.
+traced() {
+  status=0
+  # LeakSanitizer traces the process itself, which cannot be done under
+  # strace; the other tests look for leaks.
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 60 strace -qq -o run.trace -P "$PWD/$2" -e trace="$1" ${3:+-e inject="$1:$3"} \
+    "$prog" >run.out 2>run.err || status=$?
+}
+
+# How many calls of SYSCALL the trace holds, and the bytes those before the
+# first failed one moved.
+calls() { grep -c "^$1(" run.trace; }
+bytes_before_fault() {
+  awk -v sc="$1(" 'index($0, sc) == 1 {
+    r = $0; sub(/.*\) += /, "", r); split(r, a, " ")
+    if (a[1] + 0 < 0) { print n + 0; found = 1; exit }
+    n += a[1]
+  } END { if (!found) print -1 }' run.trace
+}
+
+fail=0
+expect() {  # WHAT EXPECTED_FILE ACTUAL_FILE
+  if ! cmp -s "$2" "$3"; then
+    echo "$case: $1 differs from what it must be:"; diff "$2" "$3" | head -10; fail=1
+  fi
+}
+
+file=${case%%.*} rest=${case#*.}
+fault=${rest%%.*} when=${rest#*.}
+case $file in
+  texto | palavras)
+    name=$file.txt
+    traced read "$name" ""
+    n=$(calls read)
+    case $when in
+      first) at=1 ;;
+      middle) at=$(((n + 1) / 2)) ;;
+      last) at=$n ;;
+      persistent) at=2+ ;;
+      *) echo "unknown case $case"; exit 2 ;;
+    esac
+    [ "$n" -ge 3 ] || { echo "$case: only $n reads of $name, too few to test"; exit 1; }
+    case $fault in
+      eio) traced read "$name" "error=EIO:when=$at" ;;
+      eintr) traced read "$name" "error=EINTR:when=$at" ;;
+      *) echo "unknown case $case"; exit 2 ;;
+    esac
+    if [ "$fault" = eintr ]; then
+      printf '' >want.err
+      cp clean.out want.out
+      want_status=0
+    else
+      k=$(bytes_before_fault read)
+      [ "$k" -ge 0 ] || { echo "$case: the fault was never injected"; exit 1; }
+      whole=$(head -c "$k" "$name" | tr -cd '\n' | wc -c)
+      cp palavras.txt texto.txt cut/
+      head -n "$whole" "$name" >"cut/$name"
+      (cd cut && "$prog" >../want.out 2>/dev/null)
+      printf 'indexador: %s: erro de leitura: Input/output error\n' "$name" >want.err
+      want_status=1
+    fi
+    ;;
+  write)
+    out=$PWD/run.out
+    traced write run.out ""
+    n=$(calls write)
+    [ "$n" -ge 3 ] || { echo "$case: only $n writes, too few to test"; exit 1; }
+    case $when in
+      first) at=1 ;;
+      middle) at=$(((n + 1) / 2)) ;;
+      *) echo "unknown case $case"; exit 2 ;;
+    esac
+    case $fault in
+      enospc) error=ENOSPC reason="No space left on device" ;;
+      eagain) error=EAGAIN reason="Resource temporarily unavailable" ;;
+      *) echo "unknown case $case"; exit 2 ;;
+    esac
+    traced write run.out "error=$error:when=$at"
+    k=$(bytes_before_fault write)
+    [ "$k" -ge 0 ] || { echo "$case: the fault was never injected"; exit 1; }
+    head -c "$k" clean.out >want.out
+    printf 'indexador: erro de escrita: %s\n' "$reason" >want.err
+    want_status=1
+    ;;
+  *) echo "unknown case $case"; exit 2 ;;
+esac
+
+expect "standard output" want.out run.out
+expect "standard error" want.err run.err
+if [ "$status" != "$want_status" ]; then
+  echo "$case: exit status $status, expected $want_status"; fail=1
+fi
+if [ $fail = 0 ]; then cd / && rm -rf "$work"; fi
+exit $fail
