@@ -184,7 +184,7 @@ inline int le_linha_mapeada(leitor_linhas* l, char* linha, mapa_linha* mapa) {
   }
 
   bool nova_linha = fim < limite;  // a newline past the bytes a line holds is the next line's
-  if (l->erro != 0 && !nova_linha && !corte_decidido(origem, disponivel)) [[unlikely]] {
+  if (!nova_linha && l->erro != 0 && !corte_decidido(origem, disponivel)) [[unlikely]] {
     l->inicio = l->fim;  // a read error cut it short: it is no line, and nothing follows
     return fim_do_texto(linha, mapa);
   }

@@ -44,11 +44,6 @@ leitor_linhas& leitor_do_texto() {
   return l;
 }
 
-palavras_nao_vistas& nao_vistas_do_texto() {
-  static palavras_nao_vistas v;
-  return v;
-}
-
 // Whether the text open at `fd` is the very regular file that `saida` writes
 // to. The text open on the output's own descriptor is not: standard output
 // was closed, and the text took its number.
@@ -66,11 +61,10 @@ void despeja(saida_buffer& s) {
   s.usado = 0;
 }
 
-// Returns where the next piece of at most MAX_PEDACO bytes goes; the piece
-// is then written through the pointer and closed with conclui.
-char* reserva(saida_buffer& s) {
-  if (TAM_SAIDA - s.usado < MAX_PEDACO) despeja(s);
-  return s.dados + s.usado;
+// Whether the next piece of at most MAX_PEDACO bytes fits, written at
+// s.dados + s.usado and closed with conclui.
+bool cabe_um_pedaco(const saida_buffer& s) {
+  return TAM_SAIDA - s.usado >= MAX_PEDACO;
 }
 
 void conclui(saida_buffer& s, const char* fim) {
@@ -120,7 +114,11 @@ void proxima_linha(numero_linha& n) {
 // end of the number and its space.
 char* copia_numero(char* p, const numero_linha& n, int inicio) {
   const auto tam = static_cast<std::size_t>(numero_linha::FIM + 1 - inicio);
-  std::memcpy(p, n.texto + inicio, tam <= numero_linha::BLOCO ? numero_linha::BLOCO : tam);
+  if (tam <= numero_linha::BLOCO) [[likely]] {
+    std::memcpy(p, n.texto + inicio, numero_linha::BLOCO);  // one fixed-size move
+  } else {
+    std::memcpy(p, n.texto + inicio, tam);
+  }
   return p + tam;
 }
 
@@ -237,7 +235,7 @@ int criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
 
   // An important word is offered to the index once, when first met: later
   // occurrences cannot change its first position.
-  palavras_nao_vistas& nao_vistas = nao_vistas_do_texto();
+  palavras_nao_vistas nao_vistas;
   monta_nao_vistas(palavras, &nao_vistas);
 
   saida_buffer& s = saida_do_relatorio();
@@ -252,8 +250,11 @@ int criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
   numero_linha n;
   primeira_linha(n);
   for (long long lin = 0;; ++lin, proxima_linha(n)) {
-    char* const linha = escreve_cabecalho(reserva(s), n);
-    if (s.erro != 0) break;  // a write failed: nothing more goes out
+    if (!cabe_um_pedaco(s)) [[unlikely]] {
+      despeja(s);
+      if (s.erro != 0) break;  // a write failed: nothing more goes out
+    }
+    char* const linha = escreve_cabecalho(s.dados + s.usado, n);
     if (le_linha_mapeada(&leitor, linha, &mapa) <= 0) break;  // the header is not kept
     const int tam_texto = mapa.tam;  // the line's text ends at its first zero byte
     char* p = copia(linha + tam_texto, LINHA_REGRA);
