@@ -2,8 +2,8 @@
 // give the length of the word file, the rest of the input is the text. The
 // index must hold exactly the listed words that occur, each once, in strictly
 // ascending unsigned byte order, each at its first occurrence as a separate
-// search finds it; and the output must not change when the bytes that follow
-// a zero byte in their line are changed.
+// search finds it, and the same without the line report; and the output must
+// not change when the bytes that follow a zero byte in their line are changed.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -63,8 +63,10 @@ struct Run {
 };
 
 // The scan and the index listing of `text` with the list of important words
-// `entries`, the output kept in memory.
-const Run& run(const std::vector<std::string>& entries, const std::string& text) {
+// `entries`, the output kept in memory; without `report`, the scan writes
+// no line report.
+const Run& run(const std::vector<std::string>& entries, const std::string& text,
+               bool report = true) {
   static lista_palavras lst;
   static Run r;
   lst.num_elem = 0;
@@ -77,7 +79,7 @@ const Run& run(const std::vector<std::string>& entries, const std::string& text)
   r.done = fd >= 0;
   if (!r.done) return r;
   std::FILE* out = into(&r.output);
-  criar_indice_fd(fd, "texto", &r.ind, lst, out);
+  criar_indice_fd(fd, "texto", &r.ind, lst, report ? out : nullptr);
   imprimir_indice(r.ind, out);
   std::fclose(out);
   close(fd);
@@ -143,10 +145,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(where.first == e.lin && where.second == e.col);
   }
 
+  // Without the report, the same index: its listing is how the output ends.
+  const std::string output = r.output;
+  const std::string& listing = run(entries, text, false).output;
+  FUZZ_CHECK(output.size() >= listing.size() &&
+             output.compare(output.size() - listing.size(), listing.size(), listing) == 0);
+
   const std::string scrambled =
       text.substr(0, text.size() - body.size()) + scramble_after_zeros(body);
   if (scrambled != text) {
-    const std::string output = r.output;
     FUZZ_CHECK(run(entries, scrambled).output == output);
   }
   return 0;

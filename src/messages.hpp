@@ -5,6 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+/// Say that the file `nome_arq`, named on the command line, cannot be
+/// opened, and why: `erro` is an errno value.
+inline void diz_erro_ao_abrir(const char* nome_arq, int erro) {
+  std::fprintf(stderr, "indexador: %s: %s\n", nome_arq, std::strerror(erro));
+}
+
 /// Say that reading the file `nome_arq` failed, and why: `erro` is an errno value.
 inline void diz_erro_de_leitura(const char* nome_arq, int erro) {
   std::fprintf(stderr, "indexador: %s: erro de leitura: %s\n", nome_arq, std::strerror(erro));

@@ -37,6 +37,7 @@ int criar_indice(const char* nome_arq, indice* indice_palavras, const lista_pala
 /// criar_indice on the text read from the open descriptor `fd`, from where it
 /// stands to its end, with `nome` the name the messages give it; the
 /// descriptor is left open.
+/// With `saida` null no report is written: the index is filled just the same.
 int criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
                     const lista_palavras& palavras, std::FILE* saida = stdout);
 

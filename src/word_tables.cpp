@@ -28,6 +28,12 @@ std::size_t copia_palavra(char* destino, const char* origem) {
 int ler_arq_palavras(const char* nome_arq, lista_palavras* lst) {
   std::FILE* f = std::fopen(nome_arq, "r");
   if (f == nullptr) return 0;
+  const int resultado = ler_palavras_de(f, nome_arq, lst);
+  std::fclose(f);
+  return resultado;
+}
+
+int ler_palavras_de(std::FILE* f, const char* nome_arq, lista_palavras* lst) {
   lst->num_elem = 0;
   int erro = 0;
   while (lst->num_elem < MAX_PALAVRAS) {
@@ -52,7 +58,6 @@ int ler_arq_palavras(const char* nome_arq, lista_palavras* lst) {
                    MAX_PALAVRAS);
     }
   }
-  std::fclose(f);
   if (erro == 0) return 0;
   diz_erro_de_leitura(nome_arq, erro);
   return -1;

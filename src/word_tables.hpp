@@ -47,6 +47,11 @@ struct indice {
 /// says "indexador: NAME: erro de leitura: REASON".
 int ler_arq_palavras(const char* nome_arq, lista_palavras* lst);
 
+/// ler_arq_palavras on the open stream `f`, from where it stands, with
+/// `nome_arq` the name the messages give it; `lst` is always filled, and
+/// `f` is left open.
+int ler_palavras_de(std::FILE* f, const char* nome_arq, lista_palavras* lst);
+
 /// Returns the first slot of `lst` that holds exactly `palavra`, or -1.
 int busca_palavra(const char* palavra, const lista_palavras& lst);
 

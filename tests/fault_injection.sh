@@ -14,6 +14,7 @@
 # missing or cannot trace.
 set -u
 case=$1 prog=$2 work=$3
+export LC_ALL=C  # the C library's messages as the expectations give them
 command -v strace >/dev/null 2>&1 || { echo "strace is missing"; exit 77; }
 strace -qq -o /dev/null true 2>/dev/null || { echo "strace cannot trace here"; exit 77; }
 rm -rf "$work"

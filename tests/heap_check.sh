@@ -1,8 +1,9 @@
 #!/bin/sh
 # The program allocates nothing itself; the C library allocates a few blocks
-# (for each open file and for standard output's buffer). So the allocation
-# count under valgrind must be the same on the small example and on a 2 MB
-# text, and small.
+# (for each open file and for standard output's buffer), and, for a locale
+# other than C, what loading the locale takes. So the allocation count under
+# valgrind must be the same on the small example and on a 2 MB text, in
+# either locale, and small in the C locale.
 set -eu
 valgrind=$1 prog=$2 example=$3 work=$4
 rm -rf "$work"
@@ -15,10 +16,14 @@ awk -v target=2097152 '
 ' "$example/texto.txt" >"$work/large/texto.txt"
 
 allocs() {
-  (cd "$1" && "$valgrind" "$prog" 2>&1 >/dev/null) |
+  (cd "$1" && LC_ALL=$2 "$valgrind" "$prog" 2>&1 >/dev/null) |
     sed -n 's/.*total heap usage: \([0-9,]*\) allocs.*/\1/p' | tr -d ,
 }
-small=$(allocs "$work/small")
-large=$(allocs "$work/large")
-echo "allocations: $small on the example, $large on a 2 MB text"
-[ -n "$small" ] && [ "$small" = "$large" ] && [ "$small" -le 8 ]
+small=$(allocs "$work/small" C)
+large=$(allocs "$work/large" C)
+small_utf8=$(allocs "$work/small" C.UTF-8)
+large_utf8=$(allocs "$work/large" C.UTF-8)
+echo "allocations: $small on the example, $large on a 2 MB text;" \
+  "$small_utf8 and $large_utf8 under C.UTF-8"
+[ -n "$small" ] && [ "$small" = "$large" ] && [ "$small" -le 8 ] &&
+  [ -n "$small_utf8" ] && [ "$small_utf8" = "$large_utf8" ]

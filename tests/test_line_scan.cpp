@@ -1,23 +1,21 @@
 // Tests of the scan's line reader and word cursor, against le_linha and
 // get_palavra on files and pipes, and of the byte classification kernels.
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "byte_class.hpp"
 #include "line_scan.hpp"
+#include "text_fixtures.hpp"
 
 namespace {
 
@@ -143,31 +141,10 @@ int file_of(const std::string& input) {
   return fd;
 }
 
-// The reader on a pipe that a second thread feeds with `input` in random
-// pieces of 1 to `largest` bytes, now and then after a pause, so that reads
-// come back short and lines and CR LF pairs are split between them.
+// The reader on a pipe fed with `input` in random pieces.
 std::vector<Line> through_a_pipe(const std::string& input, unsigned seed, std::size_t largest) {
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  std::thread writer([&input, seed, largest, out = fds[1]] {
-    sigset_t alarm;  // the alarm of the interrupted-read test is the reader's
-    sigemptyset(&alarm);
-    sigaddset(&alarm, SIGALRM);
-    pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
-    std::mt19937 rng(seed);
-    for (std::size_t at = 0; at < input.size();) {
-      const std::size_t piece = std::min<std::size_t>(1 + rng() % largest, input.size() - at);
-      const ssize_t n = write(out, input.data() + at, piece);
-      if (n <= 0) break;
-      at += static_cast<std::size_t>(n);
-      if (rng() % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-    close(out);
-  });
-  std::vector<Line> lines = by_the_reader(fds[0]);
-  writer.join();
-  close(fds[0]);
-  return lines;
+  pipe_fed_in_pieces fed(input, seed, largest);
+  return by_the_reader(fed.read_end());
 }
 
 std::vector<Line> from_a_file(const std::string& input) {
@@ -175,52 +152,6 @@ std::vector<Line> from_a_file(const std::string& input) {
   std::vector<Line> lines = by_the_reader(fd);
   close(fd);
   return lines;
-}
-
-// Texts with every line shape the reader must get right, and random ones.
-std::vector<std::string> texts() {
-  const std::string b253(253, 'b'), b254(254, 'b'), b255(255, 'b');
-  std::vector<std::string> t;
-  t.push_back("");
-  t.push_back("a\n\nb");                        // no final newline
-  t.push_back(b254 + "\n");                     // fits whole
-  t.push_back(b255 + "\n");                     // cut: the newline comes alone
-  t.push_back(b254 + "\r\n");                   // CR LF right at the cut: one line end
-  t.push_back(b255 + "\r\n");                   // cut before the CR, which then ends the next line
-  t.push_back(b253 + "\r\r\n");                 // the CR before the newline only
-  t.push_back(b255 + "\r");                     // a CR stored last and the end of the text
-  t.push_back(std::string(600, 'c') + " d\n");  // three pieces
-  t.push_back(std::string(256, 'e'));           // cut, and one byte left
-  t.push_back("a\0b c\nd\0\0\n"s);              // zero bytes end the text of their line
-  t.push_back("\0\n"s);
-  t.push_back("x\ry\r\n\r\n\r");  // lone CRs are word bytes
-  t.push_back(" .,;:?!-\n\t'\x80\xff word\n");
-  t.push_back("\xef\xbb\xbf" "ab cd\n\xef\xbb\xbf" "ef\n");  // a byte-order mark: skipped at the start only
-  t.push_back("\xef\xbb\xbf");
-  t.push_back("\xef\xbbx\n");  // only begins like one
-  t.push_back("\xef");
-  t.push_back("\xef\xbb\xbf" + b254 + "\r\n" + b255);  // after a mark, a line still holds 255 bytes
-
-  std::mt19937 rng(5);
-  const char alphabet[] = "abc .,-\n\n\n\r\0\xe9";
-  for (int round = 0; round < 120; ++round) {
-    std::string s;
-    const std::size_t size = rng() % 3000;
-    const bool long_lines = round % 3 == 0;
-    for (std::size_t i = 0; i < size; ++i) {
-      const bool plain = long_lines || rng() % 8 != 0;
-      s += plain && rng() % 4 != 0 ? 'a' : alphabet[rng() % (sizeof alphabet - 1)];
-      if (!long_lines && rng() % 40 == 0) s += '\n';
-    }
-    t.push_back(s);
-  }
-  // Larger than the reader's buffer, so that lines cross its refills.
-  for (std::size_t size : {TAM_LEITURA - 100, 3 * TAM_LEITURA + 77}) {
-    std::string s;
-    while (s.size() < size) s += std::string(rng() % 300, 'w') + (rng() % 5 == 0 ? "\r\n" : " x\n");
-    t.push_back(s);
-  }
-  return t;
 }
 
 void expect_same_lines(const std::vector<Line>& got, const std::vector<Line>& expected,
@@ -233,7 +164,7 @@ void expect_same_lines(const std::vector<Line>& got, const std::vector<Line>& ex
 // Read from a file or from a pipe in pieces, each line and each of its words
 // is what le_linha and get_palavra give.
 TEST(LeLinhaMapeada, SameLinesAndWordsAsLeLinhaAndGetPalavra) {
-  const std::vector<std::string> all = texts();
+  const std::vector<std::string> all = texts_of_every_line_shape();
   for (std::size_t i = 0; i < all.size(); ++i) {
     const std::vector<Line> expected = by_le_linha(all[i]);
     expect_same_lines(from_a_file(all[i]), expected, "file", i);

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "text_fixtures.hpp"
 #include "text_processing.hpp"
 
 namespace {
@@ -177,6 +179,49 @@ TEST(CriarIndice, MissingFileChangesNothing) {
   EXPECT_EQ(s.ind->num_elem, 0);
 }
 
+// criar_indice_fd on `fd` with `words` important; the report is read back,
+// or none is asked for when `report` is false.
+Scan scan_fd(int fd, const lista_palavras& words, bool report) {
+  Scan s;
+  s.ind->num_elem = 0;
+  std::FILE* out = report ? std::tmpfile() : nullptr;
+  EXPECT_EQ(criar_indice_fd(fd, "texto", s.ind.get(), words, out), VARREDURA_COMPLETA);
+  if (out != nullptr) {
+    s.output.resize(static_cast<std::size_t>(std::ftell(out)));
+    std::rewind(out);
+    EXPECT_EQ(std::fread(s.output.data(), 1, s.output.size(), out), s.output.size());
+    std::fclose(out);
+  }
+  return s;
+}
+
+// Read from a pipe in pieces (standard input, a FIFO), the text gives the
+// report and the index it gives read from a file; without a report, the
+// index is the same.
+TEST(CriarIndiceFd, APipeOrNoReportGivesWhatTheFileGives) {
+  auto words = std::make_unique<lista_palavras>();
+  words->num_elem = 0;
+  for (const char* w : {"a", "b", "w", "x", "d", "ab", "ef", "word", "\xe9"}) {
+    std::strcpy(words->palavras[words->num_elem++], w);
+  }
+  const std::vector<std::string> texts = texts_of_every_line_shape();
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::FILE* f = std::tmpfile();
+    std::fwrite(texts[i].data(), 1, texts[i].size(), f);
+    std::fflush(f);
+    std::rewind(f);
+    const Scan from_file = scan_fd(fileno(f), *words, true);
+    std::rewind(f);
+    const Scan no_report = scan_fd(fileno(f), *words, false);
+    std::fclose(f);
+    pipe_fed_in_pieces fed(texts[i], static_cast<unsigned>(i), 1 + i % 300);
+    const Scan from_pipe = scan_fd(fed.read_end(), *words, true);
+    ASSERT_EQ(from_pipe.output, from_file.output) << "text " << i;
+    ASSERT_EQ(index_of(*from_pipe.ind), index_of(*from_file.ind)) << "text " << i;
+    ASSERT_EQ(index_of(*no_report.ind), index_of(*from_file.ind)) << "text " << i;
+  }
+}
+
 std::unique_ptr<indice> sample_index() {
   auto ind = std::make_unique<indice>();
   ind->num_elem = 0;
@@ -242,13 +287,26 @@ TEST(Codificar, StopsAtTheFirstPairThatDoesNotFit) {
   EXPECT_STREQ(buf, pairs.c_str());
   EXPECT_EQ(std::string(buf + TAM_TEXTO, 8), std::string(8, 'X'));
 
-  char exact[TAM_TEXTO];
-  std::memset(exact, 'a', 251);
-  exact[251] = '\0';
-  codificar(*ind, "x", exact);  // "0 0 " fills the buffer to 255 bytes exactly
-  EXPECT_EQ(std::strlen(exact), 255U);
-  codificar(*ind, "x", exact);
-  EXPECT_EQ(std::strlen(exact), 255U);
+}
+
+// A pair that ends at byte 255 is the last that fits with the terminator;
+// one that would end at byte 256 is one past the room and is not appended.
+TEST(Codificar, TheBoundAtItsExactEdge) {
+  auto ind = std::make_unique<indice>();
+  ind->num_elem = 0;
+  const struct {
+    std::size_t held;  // bytes already in the result
+    std::size_t expected;
+  } cases[] = {{250, 254}, {251, 255}, {252, 252}, {255, 255}};
+  for (const auto& c : cases) {
+    char buf[TAM_TEXTO + 8];
+    std::memset(buf, 'X', sizeof buf);
+    std::memset(buf, 'a', c.held);
+    buf[c.held] = '\0';
+    codificar(*ind, "x", buf);  // "0 0 ": four bytes
+    EXPECT_EQ(std::strlen(buf), c.expected) << c.held << " bytes held";
+    EXPECT_EQ(std::string(buf + TAM_TEXTO, 8), std::string(8, 'X')) << c.held << " bytes held";
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 # The failures of standard output are tested apart.
 set -eu
 case=$1 work=$2
+export LC_ALL=C  # the C library's messages as the expectations give them
 shift 2
 rm -rf "$work"
 mkdir -p "$work"

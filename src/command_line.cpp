@@ -1,0 +1,129 @@
+// The command line, read with the C library's getopt_long.
+#include "command_line.hpp"
+
+#include <getopt.h>
+
+#include <cstdarg>
+#include <cstring>
+
+namespace {
+
+// A leading ':' makes a missing argument ':' rather than '?'.
+constexpr char OPCOES_CURTAS[] = ":p:f:ihV";
+constexpr option OPCOES_LONGAS[] = {
+    {"palavras", required_argument, nullptr, 'p'}, {"frase", required_argument, nullptr, 'f'},
+    {"indice", no_argument, nullptr, 'i'},         {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0},
+};
+
+constexpr char AJUDA[] =
+    "Uso: indexador [OPCAO]... [TEXTO]\n"
+    "Relata cada palavra de TEXTO (por padrao texto.txt) com a linha e a coluna\n"
+    "em que esta, indexa a primeira ocorrencia de cada palavra importante e\n"
+    "codifica frases por essas posicoes. Com TEXTO igual a -, le a entrada padrao.\n"
+    "\n"
+    "  -p, --palavras=ARQ  as palavras importantes, uma por linha, de ARQ\n"
+    "                      (por padrao palavras.txt; - e a entrada padrao)\n"
+    "  -f, --frase=FRASE   codifica FRASE no lugar das duas frases fixas; repetivel\n"
+    "  -i, --indice        so o indice e as frases, sem o relatorio das linhas\n"
+    "  -h, --help          mostra esta ajuda e sai\n"
+    "  -V, --version       mostra a versao e sai\n"
+    "\n"
+    "Estado de saida: 0 se tudo correu bem; 1 se um arquivo nao pode ser aberto\n"
+    "ou lido, ou a saida nao pode ser escrita; 2 se a linha de comando esta errada.\n";
+
+// The long name of the option whose short name is `c`.
+const char* nome_longo(int c) {
+  for (const option* o = OPCOES_LONGAS; o->name != nullptr; ++o) {
+    if (o->val == c) return o->name;
+  }
+  return "";
+}
+
+[[gnu::format(printf, 1, 2)]] int erro_de_uso(const char* formato, ...) {
+  std::fputs("indexador: ", stderr);
+  std::va_list args;
+  va_start(args, formato);
+  std::vfprintf(stderr, formato, args);
+  va_end(args);
+  std::fputs("\nExperimente 'indexador --help' para mais informacoes.\n", stderr);
+  return ERRO_DE_USO;
+}
+
+// What getopt_long turned away: `c` is its ':' or '?', and `lido` the
+// argument it was reading, for a long option.
+int opcao_recusada(int c, const char* lido) {
+  const bool longa = std::strncmp(lido, "--", 2) == 0;
+  if (c == ':') {
+    if (longa) return erro_de_uso("a opcao '--%s' requer um argumento", nome_longo(optopt));
+    return erro_de_uso("a opcao '-%c' requer um argumento", optopt);
+  }
+  if (optopt == 0) return erro_de_uso("opcao invalida: '%s'", lido);  // a long one
+  if (*nome_longo(optopt) != '\0') {  // a long option that takes no argument was given one
+    return erro_de_uso("a opcao '--%s' nao aceita argumento", nome_longo(optopt));
+  }
+  return erro_de_uso("opcao invalida: '-%c'", optopt);
+}
+
+bool eh_entrada_padrao(const char* nome) {
+  return std::strcmp(nome, ENTRADA_PADRAO) == 0;
+}
+
+}  // namespace
+
+int le_opcoes(int argc, char* argv[], opcoes* op) {
+  *op = opcoes{"texto.txt", "palavras.txt", false, false, false, false, false, 0};
+  opterr = 0;  // the messages are ours
+  optind = 0;  // from the start, whatever read argv before
+  int c = 0;
+  while ((c = getopt_long(argc, argv, OPCOES_CURTAS, OPCOES_LONGAS, nullptr)) != -1) {
+    switch (c) {
+      case 'p':
+        op->palavras = optarg;
+        op->palavras_nomeado = true;
+        break;
+      case 'f':
+        ++op->num_frases;
+        break;
+      case 'i':
+        op->so_indice = true;
+        break;
+      case 'h':
+        op->ajuda = true;
+        return OPCOES_LIDAS;
+      case 'V':
+        op->versao = true;
+        return OPCOES_LIDAS;
+      default:
+        return opcao_recusada(c, argv[optind - 1]);
+    }
+  }
+  if (optind < argc) {
+    op->texto = argv[optind];
+    op->texto_nomeado = true;
+  }
+  if (optind + 1 < argc) return erro_de_uso("operando a mais: '%s'", argv[optind + 1]);
+  if (op->texto_nomeado && op->palavras_nomeado && eh_entrada_padrao(op->texto) &&
+      eh_entrada_padrao(op->palavras)) {
+    return erro_de_uso("a entrada padrao nao pode ser o texto e tambem as palavras");
+  }
+  optind = 0;  // proxima_frase walks the options again
+  return OPCOES_LIDAS;
+}
+
+const char* proxima_frase(int argc, char* argv[]) {
+  int c = 0;
+  while ((c = getopt_long(argc, argv, OPCOES_CURTAS, OPCOES_LONGAS, nullptr)) != -1) {
+    if (c == 'f') return optarg;
+  }
+  optind = 0;
+  return nullptr;
+}
+
+int imprime_ajuda(std::FILE* saida) {
+  return std::fputs(AJUDA, saida);
+}
+
+int imprime_versao(std::FILE* saida) {
+  return std::fprintf(saida, "indexador %s\n", INDEXADOR_VERSION);
+}

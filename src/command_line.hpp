@@ -1,0 +1,45 @@
+// The command line: the options and the operand, read with getopt_long, and
+// the usage text.
+#pragma once
+
+#include <cstdio>
+
+/// What le_opcoes returns.
+constexpr int OPCOES_LIDAS = 0;  ///< `op` says what to do
+constexpr int ERRO_DE_USO = 2;   ///< the command line is wrong; said on stderr; the exit status
+
+/// The name that stands for standard input, as the text or the word file.
+constexpr char ENTRADA_PADRAO[] = "-";
+
+/// What the command line asks for.
+struct opcoes {
+  const char* texto;      ///< the text's file: "texto.txt", the operand, or ENTRADA_PADRAO
+  const char* palavras;   ///< the important words' file: "palavras.txt", -p's, or ENTRADA_PADRAO
+  bool texto_nomeado;     ///< `texto` was named on the command line
+  bool palavras_nomeado;  ///< `palavras` was named on the command line
+  bool so_indice;         ///< -i: the index and the phrases only, no line report
+  bool ajuda;             ///< -h: print the usage text, nothing else
+  bool versao;            ///< -V: print the version, nothing else
+  int num_frases;         ///< how many -f phrases were given; 0 keeps the fixed phrases
+};
+
+/// Read the command line `argc`, `argv` (argv[0] the program) into `op`.
+/// Options and the operand may come in any order, and "--" ends the
+/// options; argv is reordered as getopt_long does it. -h and -V end the
+/// reading where they stand. Returns OPCOES_LIDAS, or ERRO_DE_USO after two
+/// lines on standard error, "indexador: MESSAGE" and a pointer to --help,
+/// for an unknown option, a missing option argument, a second operand, or
+/// standard input named both as the text and as the word file.
+int le_opcoes(int argc, char* argv[], opcoes* op);
+
+/// The phrases given with -f, in the order given, one per call; null after
+/// the last, and then the walk starts again. Only for the argv that
+/// le_opcoes read without error.
+const char* proxima_frase(int argc, char* argv[]);
+
+/// Print the usage text to `saida`: the synopsis, one line per option and
+/// the exit statuses. Returns what fputs returns.
+int imprime_ajuda(std::FILE* saida);
+
+/// Print "indexador VERSION" and a newline to `saida`. Returns what fprintf returns.
+int imprime_versao(std::FILE* saida);

@@ -1,0 +1,199 @@
+#!/bin/sh
+# usage: command_line.sh ROW PROGRAM WORK SOURCE VERSION
+# One row of the table of command lines below, run in WORK, a fresh folder
+# holding the shipped example's palavras.txt and texto.txt; SOURCE is the
+# project's folder, VERSION the project's version. Each row runs the program
+# and compares its standard output, its standard error (empty, or the exact
+# message) and its exit status. Messages of the C library are compared in
+# the C locale.
+set -eu
+row=$1 prog=$2 work=$3 source=$4 version=$5
+export LC_ALL=C
+rm -rf "$work"
+mkdir -p "$work"
+cp "$source/examples/palavras.txt" "$source/examples/texto.txt" "$work/"
+cd "$work"
+ulimit -f 65536  # 32 or 64 MB, as the shell counts: a row that loops cannot fill the disk
+full=$source/tests/e2e/example/expected.txt  # the no-argument run on the example
+
+# The end of the full output: the index listing and the phrases.
+heading=$(grep -n '^Indice da primeira' "$full" | cut -d: -f1)
+tail -n +$((heading - 1)) "$full" >index_only
+# The same with no important word indexed.
+rule=--------------------------------------------------------------------------
+printf '%s\n' $rule 'Indice da primeira ocorrencia das palavras importantes:' $rule $rule \
+  'frase codificada: 0 0 0 0 0 0 0 0 0 0 0 0 0 0 ' 'frase codificada: 0 0 0 0 0 0 0 0 0 0 ' \
+  >empty_index
+: >empty
+
+fail() { echo "$row: $*"; exit 1; }
+
+# run [ARG]...: the program with standard input from /dev/null.
+run() { run_with /dev/null "$@"; }
+# run_with INPUT [ARG]...: the program with standard input from INPUT.
+run_with() {
+  input=$1
+  shift
+  status=0
+  timeout 20 "$prog" "$@" <"$input" >out 2>err || status=$?
+}
+# expect STATUS STDOUT STDERR: STDOUT a file, STDERR the exact text.
+expect() {
+  [ "$status" = "$1" ] || fail "exit status $status, expected $1"
+  cmp "$2" out || { diff "$2" out | head -20; fail "standard output differs"; }
+  printf '%s' "$3" >want_err
+  [ -z "$3" ] || echo >>want_err
+  cmp want_err err || { cat err; fail "standard error differs"; }
+}
+# usage_error MESSAGE [ARG]...: a command line that is refused.
+usage_error() {
+  message=$1
+  shift
+  run "$@"
+  expect 2 empty "indexador: $message
+Experimente 'indexador --help' para mais informacoes."
+}
+# index_with PHRASE_LINE...: the index listing with these phrase lines.
+index_with() {
+  head -n -2 index_only >want
+  printf '%s\n' "$@" >>want
+}
+
+# Files named, and standard input in each of its forms.
+row_text_named() { run texto.txt; expect 0 "$full" ""; }
+row_text_in_a_folder_with_a_space() {
+  mkdir 'my folder' && mv texto.txt 'my folder/my text'
+  run 'my folder/my text'
+  expect 0 "$full" ""
+}
+row_text_redirected() { run_with texto.txt -; expect 0 "$full" ""; }
+row_text_through_a_pipe() {
+  status=0
+  cat texto.txt | timeout 20 "$prog" - >out 2>err || status=$?
+  expect 0 "$full" ""
+}
+row_text_from_a_fifo() {
+  mkfifo fifo
+  cat texto.txt >fifo &
+  run fifo
+  expect 0 "$full" ""
+}
+row_words_named_in_each_form() {
+  for form in "-p palavras.txt" "--palavras=palavras.txt" "--palavras palavras.txt" \
+              "texto.txt -p palavras.txt" "-ppalavras.txt -- texto.txt"; do
+    # shellcheck disable=SC2086  # the form is split into its words
+    run $form
+    expect 0 "$full" ""
+  done
+}
+row_words_from_standard_input() { run_with palavras.txt -p - texto.txt; expect 0 "$full" ""; }
+row_words_from_a_fifo_text_from_a_pipe() {
+  mkfifo words
+  printf 'a\n' >words &
+  status=0
+  printf 'a b a\n' | timeout 20 "$prog" -i -p words - >out 2>err || status=$?
+  cat >want <<'EOF'
+--------------------------------------------------------------------------
+Indice da primeira ocorrencia das palavras importantes:
+--------------------------------------------------------------------------
+a lin:1 col:1
+--------------------------------------------------------------------------
+frase codificada: 0 0 0 0 1 1 0 0 0 0 0 0 0 0 
+frase codificada: 0 0 0 0 1 1 0 0 0 0 
+EOF
+  expect 0 want ""
+}
+row_default_names_stay_silent() {
+  rm palavras.txt texto.txt
+  run -i
+  expect 0 empty_index ""
+}
+
+# The index alone, and phrases of the user's own.
+row_index_only() { run -i; expect 0 index_only ""; run --indice; expect 0 index_only ""; }
+row_index_only_from_standard_input() { run_with texto.txt -i -; expect 0 index_only ""; }
+row_own_phrases_as_the_fixed_ones() {
+  run -f 'I am a child of the universe' --frase='you are a profound triumph'
+  expect 0 "$full" ""
+}
+row_own_phrases_in_their_order() {
+  run -i -f 'the sea' --frase 'sea, the!' -f ''
+  index_with 'frase codificada: 1 12 1 16 ' 'frase codificada: 1 16 1 12 ' 'frase codificada: '
+  expect 0 want ""
+}
+row_a_phrase_of_2000_words() {
+  i=0 phrase='' pairs=''
+  while [ $i -lt 2000 ]; do phrase="$phrase shells"; pairs="${pairs}3 16 "; i=$((i + 1)); done
+  run -i -f "$phrase"
+  index_with "frase codificada: $pairs"
+  expect 0 want ""
+}
+
+# Help and version: nothing is read (texto.txt is a FIFO no one writes to).
+row_help() {
+  rm texto.txt && mkfifo texto.txt
+  for form in -h --help --he "-h -x" "-i --help nada"; do
+    # shellcheck disable=SC2086
+    run $form
+    [ "$status" = 0 ] || fail "$form: exit status $status"
+    [ ! -s err ] || { cat err; fail "$form: a message"; }
+    [ "$(head -n 1 out)" = "Uso: indexador [OPCAO]... [TEXTO]" ] || fail "$form: $(head -n 1 out)"
+  done
+}
+row_version() {
+  rm texto.txt && mkfifo texto.txt
+  printf 'indexador %s\n' "$version" >want
+  run -V; expect 0 want ""
+  run --version; expect 0 want ""
+}
+# Every option that --help lists is in the manual page, and the other way round.
+row_help_and_manual_agree() {
+  run --help
+  grep -o -- '--[a-z]*' out | sort -u >from_help
+  grep -o '\\-\\-[a-z][a-z]*' "$source/man/indexador.1" | tr -d '\\' | sort -u >from_manual
+  cmp from_help from_manual || { diff from_help from_manual; fail "the options differ"; }
+}
+
+# Usage errors: nothing on standard output, status 2.
+row_unknown_short_option() { usage_error "opcao invalida: '-x'" -x; }
+row_unknown_short_option_in_a_group() { usage_error "opcao invalida: '-x'" -ix; }
+row_unknown_long_option() { usage_error "opcao invalida: '--xyz=1'" --xyz=1; }
+row_missing_argument_short() { usage_error "a opcao '-p' requer um argumento" -p; }
+row_missing_argument_long() { usage_error "a opcao '--frase' requer um argumento" texto.txt --frase; }
+row_argument_not_taken() { usage_error "a opcao '--indice' nao aceita argumento" --indice=1; }
+row_second_operand() { usage_error "operando a mais: 'b'" a b; }
+row_standard_input_twice() {
+  usage_error "a entrada padrao nao pode ser o texto e tambem as palavras" -p - -
+}
+
+# Files that cannot be opened: status 1, nothing on standard output.
+row_text_missing() { run nada.txt; expect 1 empty "indexador: nada.txt: No such file or directory"; }
+row_words_missing() {
+  run -p nada.txt texto.txt
+  expect 1 empty "indexador: nada.txt: No such file or directory"
+}
+row_both_missing() {
+  run -p nada -- -x
+  expect 1 empty "indexador: nada: No such file or directory
+indexador: -x: No such file or directory"
+}
+row_standard_input_closed() {
+  status=0
+  timeout 20 "$prog" - <&- >out 2>err || status=$?
+  expect 1 empty "indexador: -: Bad file descriptor"
+}
+row_words_a_folder() {
+  mkdir folder
+  run -i -p folder
+  expect 1 empty_index "indexador: folder: erro de leitura: Is a directory"
+}
+
+# The report's bytes do not hang on the locale.
+row_same_bytes_in_every_locale() {
+  LC_ALL=C.UTF-8 timeout 20 "$prog" texto.txt >utf8
+  cmp "$full" utf8 || fail "the output differs under C.UTF-8"
+  run texto.txt
+  expect 0 "$full" ""
+}
+
+"row_$row"
