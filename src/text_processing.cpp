@@ -44,13 +44,6 @@ leitor_linhas& leitor_do_texto() {
   return l;
 }
 
-// Where a line is read when no report is written: the line and the padding
-// its words are read with.
-char* linha_sem_relatorio() {
-  static char linha[TAM_TEXTO + FOLGA];
-  return linha;
-}
-
 // Whether the text open at `fd` is the very regular file that `saida` writes
 // to. The text open on the output's own descriptor is not: standard output
 // was closed, and the text took its number.
@@ -63,8 +56,11 @@ bool eh_a_propria_saida(int fd, std::FILE* saida) {
          texto.st_dev == destino.st_dev && texto.st_ino == destino.st_ino;
 }
 
+// Write out what the buffer holds; with no stream to write to, drop it.
 void despeja(saida_buffer& s) {
-  if (s.erro == 0 && std::fwrite(s.dados, 1, s.usado, s.f) != s.usado) s.erro = errno;
+  if (s.f != nullptr && s.erro == 0 && std::fwrite(s.dados, 1, s.usado, s.f) != s.usado) {
+    s.erro = errno;
+  }
   s.usado = 0;
 }
 
@@ -218,84 +214,7 @@ char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha&
   insere_indice_palavras(indice_palavras, palavra, lin, col);
 }
 
-// The scan's loop over the lines of `leitor`. With RELATORIO, each line is
-// read into its place in the report in `s`, and its report written around
-// it; without, each line is read into a buffer of its own and only the
-// index is filled.
-template <bool RELATORIO>
-void varre_texto(leitor_linhas* leitor, saida_buffer* s, const lista_palavras& palavras,
-                 indice* indice_palavras) {
-  // An important word is offered to the index once, when first met: later
-  // occurrences cannot change its first position.
-  palavras_nao_vistas nao_vistas;
-  monta_nao_vistas(palavras, &nao_vistas);
-  // Each line is read straight into its place in the report, so it is not
-  // copied again. What a read past a line's text sees there is always
-  // defined: the buffers are in static storage, zero until written.
-  sufixo_linha sl = {};
-  mapa_linha mapa;
-  numero_linha n;
-  primeira_linha(n);
-  for (long long lin = 0;; ++lin) {
-    char* linha = linha_sem_relatorio();
-    if constexpr (RELATORIO) {
-      if (!cabe_um_pedaco(*s)) [[unlikely]] {
-        despeja(*s);
-        if (s->erro != 0) break;  // a write failed: nothing more goes out
-      }
-      linha = escreve_cabecalho(s->dados + s->usado, n);
-    }
-    if (le_linha_mapeada(leitor, linha, &mapa) <= 0) break;  // the header is not kept
-    char* p = nullptr;
-    if constexpr (RELATORIO) {
-      p = copia(linha + mapa.tam, LINHA_REGRA);  // the line's text ends at its first zero byte
-      monta_sufixo(sl, n);
-    }
-    int pos = 0;
-    int col = 0;
-    int tam = 0;
-    // Words are taken in place; only one to be indexed is copied out.
-    while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
-      const char* inicio = linha + col;
-      if constexpr (RELATORIO) p = escreve_palavra(p, inicio, tam, sl, col);
-      if (pode_ser_nao_vista(nao_vistas, inicio, tam)) [[unlikely]] {
-        oferece_se_nao_vista(&nao_vistas, palavras, indice_palavras, inicio, tam, lin, col);
-      }
-    }
-    if constexpr (RELATORIO) {
-      conclui(*s, copia(p, LINHA_REGRA));
-      proxima_linha(n);
-    }
-  }
-}
-
 }  // namespace
-
-int criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
-                    const lista_palavras& palavras, std::FILE* saida) {
-  if (saida != nullptr && eh_a_propria_saida(fd, saida)) {
-    diz_entrada_e_saida(nome);
-    return ENTRADA_E_SAIDA;
-  }
-  leitor_linhas& leitor = leitor_do_texto();
-  inicia_leitor(&leitor, fd);
-  saida_buffer& s = saida_do_relatorio();
-  s.f = saida;
-  s.usado = 0;
-  s.erro = 0;
-  if (saida != nullptr) {
-    varre_texto<true>(&leitor, &s, palavras, indice_palavras);
-    despeja(s);
-  } else {
-    varre_texto<false>(&leitor, &s, palavras, indice_palavras);
-  }
-  if (leitor.erro != 0) diz_erro_de_leitura(nome, leitor.erro);
-  if (s.erro != 0) {
-    errno = s.erro;
-    return ERRO_DE_ESCRITA;
-  }
-  return leitor.erro != 0 ? ERRO_DE_LEITURA : VARREDURA_COMPLETA;
-}
 
 int criar_indice(const char* nome_arq, indice* indice_palavras, const lista_palavras& palavras,
                  std::FILE* saida) {
@@ -306,6 +225,63 @@ int criar_indice(const char* nome_arq, indice* indice_palavras, const lista_pala
   close(fd);
   errno = erro;
   return resultado;
+}
+
+int criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
+                    const lista_palavras& palavras, std::FILE* saida) {
+  if (saida != nullptr && eh_a_propria_saida(fd, saida)) {
+    diz_entrada_e_saida(nome);
+    return ENTRADA_E_SAIDA;
+  }
+  leitor_linhas& leitor = leitor_do_texto();
+  inicia_leitor(&leitor, fd);
+
+  // An important word is offered to the index once, when first met: later
+  // occurrences cannot change its first position.
+  palavras_nao_vistas nao_vistas;
+  monta_nao_vistas(palavras, &nao_vistas);
+
+  saida_buffer& s = saida_do_relatorio();
+  s.f = saida;
+  s.usado = 0;
+  s.erro = 0;
+  // Each line is read straight into its place in the report, so it is not
+  // copied again. What a read past a line's text sees there is always
+  // defined: the buffer is in static storage, zero until written.
+  sufixo_linha sl = {};
+  mapa_linha mapa;
+  numero_linha n;
+  primeira_linha(n);
+  for (long long lin = 0;; ++lin, proxima_linha(n)) {
+    if (!cabe_um_pedaco(s)) [[unlikely]] {
+      despeja(s);
+      if (s.erro != 0) break;  // a write failed: nothing more goes out
+    }
+    char* const linha = escreve_cabecalho(s.dados + s.usado, n);
+    if (le_linha_mapeada(&leitor, linha, &mapa) <= 0) break;  // the header is not kept
+    const int tam_texto = mapa.tam;  // the line's text ends at its first zero byte
+    char* p = copia(linha + tam_texto, LINHA_REGRA);
+    monta_sufixo(sl, n);
+    int pos = 0;
+    int col = 0;
+    int tam = 0;
+    // Words are taken in place; only one to be indexed is copied out.
+    while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
+      const char* inicio = linha + col;
+      p = escreve_palavra(p, inicio, tam, sl, col);
+      if (pode_ser_nao_vista(nao_vistas, inicio, tam)) [[unlikely]] {
+        oferece_se_nao_vista(&nao_vistas, palavras, indice_palavras, inicio, tam, lin, col);
+      }
+    }
+    conclui(s, copia(p, LINHA_REGRA));
+  }
+  despeja(s);
+  if (leitor.erro != 0) diz_erro_de_leitura(nome, leitor.erro);
+  if (s.erro != 0) {
+    errno = s.erro;
+    return ERRO_DE_ESCRITA;
+  }
+  return leitor.erro != 0 ? ERRO_DE_LEITURA : VARREDURA_COMPLETA;
 }
 
 void codificar(const indice& ind, const char* frase, char* frase_cod) {
