@@ -139,6 +139,7 @@ row_help() {
     [ ! -s err ] || { cat err; fail "$form: a message"; }
     [ "$(head -n 1 out)" = "Uso: indexador [OPCAO]... [TEXTO]" ] || fail "$form: $(head -n 1 out)"
   done
+  ! awk 'length > 79 { print; found = 1 } END { exit !found }' out || fail "lines too wide"
 }
 row_version() {
   rm texto.txt && mkfifo texto.txt
