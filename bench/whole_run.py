@@ -5,10 +5,10 @@ and against grep on the same input, interleaved, medians of several rounds.
 usage: whole_run.py PROGRAM [--gen GEN.PY] [--rounds N] [--work DIR] [--big MB]
                     [--also NAME=PROGRAM ...]
 
-GEN.PY makes texto.txt and palavras.txt of a given size (default: the
-workplace generator ../shared/bench/gen.py beside the repository). Prints the
-medians, the ratios, the peak resident size of 1 MB and big runs, and how
-the time grows from 10 MB to the big size. Each --also program (another
+GEN.PY makes texto.txt and palavras.txt of a given size (default:
+gen_input.py beside this script, seed 1). Prints the medians, the ratios,
+the peak resident size of 1 MB and big runs, and how the time grows from
+10 MB to the big size. Each --also program (another
 build, say without link-time optimization, or the one before a change) is
 timed in the same interleaved rounds on both texts, its output checked equal
 to PROGRAM's, and its time given as a ratio to PROGRAM's."""
@@ -59,7 +59,7 @@ def peak_rss(prog, cwd, fixed_layout):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("program")
-    ap.add_argument("--gen", default=os.path.join(HERE, "..", "..", "shared", "bench", "gen.py"))
+    ap.add_argument("--gen", default=os.path.join(HERE, "gen_input.py"))
     ap.add_argument("--rounds", type=int, default=11)
     ap.add_argument("--work", default=None)
     ap.add_argument("--big", type=int, default=100)

@@ -5,6 +5,7 @@ set -eu
 prog=$1 python=$2 tests=$3 work=$4
 rm -rf "$work"
 mkdir -p "$work"
+ulimit -f 524288  # what a run may write, in blocks: many times each report
 for seed in 1 2 3; do
   d="$work/$seed"
   "$python" "$tests/gen_hostile.py" "$d" "$seed"

@@ -15,8 +15,9 @@
 set -u
 case=$1 prog=$2 work=$3
 export LC_ALL=C  # the C library's messages as the expectations give them
-command -v strace >/dev/null 2>&1 || { echo "strace is missing"; exit 77; }
-strace -qq -o /dev/null true 2>/dev/null || { echo "strace cannot trace here"; exit 77; }
+strace=${STRACE-strace}  # set but empty: configured without it
+command -v "$strace" >/dev/null 2>&1 || { echo "strace not found: skipped"; exit 77; }
+"$strace" -qq -o /dev/null true 2>/dev/null || { echo "strace cannot trace here: skipped"; exit 77; }
 rm -rf "$work"
 mkdir -p "$work/cut"
 cd "$work" || exit 2
@@ -36,7 +37,7 @@ traced() {
   status=0
   # LeakSanitizer traces the process itself, which cannot be done under
   # strace; the other tests look for leaks.
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 60 strace -qq -o run.trace -P "$PWD/$2" -e trace="$1" ${3:+-e inject="$1:$3"} \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 60 "$strace" -qq -o run.trace -P "$PWD/$2" -e trace="$1" ${3:+-e inject="$1:$3"} \
     "$prog" >run.out 2>run.err || status=$?
 }
 

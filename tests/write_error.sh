@@ -8,6 +8,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$example/palavras.txt" "$example/texto.txt" "$work/"
 cd "$work" || exit 2
+ulimit -f 65536  # what a run may write, in blocks: far more than the example's report
 case $how in
   full)   "$prog" >/dev/full 2>err; status=$? ;;
   closed) "$prog" >&- 2>err; status=$? ;;

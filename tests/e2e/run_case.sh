@@ -14,7 +14,8 @@
 #                            COMMAND...", in the work folder, with the
 #                            standard output and error that are compared; its
 #                            status is the one compared
-# The failures of standard output are tested apart.
+# The failures of standard output are tested apart. Exits 77, which CTest
+# counts as skipped, when the expectation needs python3 and it is missing.
 set -eu
 case=$1 work=$2
 export LC_ALL=C  # the C library's messages as the expectations give them
@@ -27,9 +28,15 @@ done
 if [ -f "$case/setup.sh" ]; then (cd "$work" && sh "$case/setup.sh" "$case"); fi
 expected="$case/expected.txt"
 if [ ! -f "$expected" ] && [ -f "$case/reference" ]; then
+  python=${PYTHON-python3}  # set but empty: configured without it
+  command -v "$python" >/dev/null 2>&1 || { echo "python3 not found: skipped"; exit 77; }
   expected="$work/expected"
-  "${PYTHON:-python3}" "$case/../../reference.py" "$work" >"$expected"
+  "$python" "$case/../../reference.py" "$work" >"$expected"
 fi
+# What the program may write, in blocks of 512 or 1024 bytes as the shell
+# counts them: twice the largest case's output, so that a scan that loops
+# stops at once instead of filling the disk.
+ulimit -f 524288
 status=0
 if [ -f "$case/run.sh" ]; then
   (cd "$work" && sh "$case/run.sh" "$@" >stdout 2>stderr) || status=$?
