@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
-"""Whole-run benchmark: the program against copying its own output with dd
-and against grep on the same input, interleaved, medians of several rounds.
+"""Whole-run benchmark: the program against the cost of writing its own
+output, against other tools on the same text, and on other shapes of text;
+interleaved rounds, medians, each ratio printed beside its target.
 
 usage: whole_run.py PROGRAM [--gen GEN.PY] [--rounds N] [--work DIR] [--big MB]
                     [--also NAME=PROGRAM ...]
 
 GEN.PY makes texto.txt and palavras.txt of a given size (default:
-gen_input.py beside this script, seed 1). Prints the medians, the ratios,
-the peak resident size of 1 MB and big runs, and how the time grows from
-10 MB to the big size. Each --also program (another
-build, say without link-time optimization, or the one before a change) is
-timed in the same interleaved rounds on both texts, its output checked equal
-to PROGRAM's, and its time given as a ratio to PROGRAM's."""
+gen_input.py beside this script, seed 1). From the 10 MB text this script
+also makes the same text with every line ending in CR LF, and the same
+words in lines of 400 bytes. Every run writes to a new file after a sync,
+so none pays for the write-back of another. Each --also program (another
+build, or the one before a change) is timed in the same rounds on the 10 MB
+and big texts, its output checked equal to PROGRAM's, and given as a ratio
+to PROGRAM's."""
 import argparse
 import filecmp
 import os
@@ -25,21 +27,26 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def run(cmd, cwd, out_path, fresh=None):
-    """Wall time in seconds of one command writing to a new file: `out_path`,
-    its standard output, or `fresh`, a file it opens itself."""
-    for path in (out_path, fresh):
-        if path and path != os.devnull and os.path.exists(path):
-            os.remove(path)  # no run pays for truncating the last one's output
+def run(cmd, cwd, out_path, stdin_path=None, env=None):
+    """Wall time in seconds of one command, its standard output a new file
+    (or /dev/null), its standard input `stdin_path` or nothing. A command
+    given as a string runs under sh (for a pipe)."""
+    if out_path != os.devnull and os.path.exists(out_path):
+        os.remove(out_path)  # no run pays for truncating the last one's output
     # Nor for writing it back: a run that follows one of a gigabyte would
     # otherwise be slowed down by the kernel flushing that one's pages.
     os.sync()
+    shell = isinstance(cmd, str)
+    stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
     with open(out_path, "wb") as out:
         start = time.perf_counter()
-        status = subprocess.run(cmd, cwd=cwd, stdout=out, stderr=subprocess.DEVNULL).returncode
+        status = subprocess.run(cmd, cwd=cwd, stdout=out, stdin=stdin, stderr=subprocess.DEVNULL,
+                                shell=shell, env=env).returncode
         elapsed = time.perf_counter() - start
+    if stdin_path:
+        stdin.close()
     if status not in (0, 1):  # grep says 1 for no match
-        sys.exit(f"{cmd[0]} failed with status {status}")
+        sys.exit(f"{cmd} failed with status {status}")
     return elapsed
 
 
@@ -56,6 +63,46 @@ def peak_rss(prog, cwd, fixed_layout):
         return int(open(t.name).read().split()[-1])
 
 
+def heap_allocations(prog, cwd):
+    """The allocation count valgrind reports for one run, or None."""
+    if shutil.which("valgrind") is None:
+        return None
+    r = subprocess.run(["valgrind", prog], cwd=cwd, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE, text=True)
+    for line in r.stderr.splitlines():
+        if "total heap usage:" in line:
+            return int(line.split("total heap usage:")[1].split("allocs")[0].replace(",", ""))
+    return None
+
+
+def make_variants(plain, work):
+    """The plain 10 MB text with CR LF line ends, and its words in lines of
+    400 bytes (which the program cuts at 255), each in a folder of its own."""
+    text = open(os.path.join(plain, "texto.txt"), "rb").read()
+    variants = {}
+    for name in ("crlf", "long_lines"):
+        d = os.path.join(work, f"10mb_{name}")
+        variants[name] = d
+        if os.path.exists(os.path.join(d, "texto.txt")):
+            continue
+        os.makedirs(d, exist_ok=True)
+        shutil.copy(os.path.join(plain, "palavras.txt"), d)
+        if name == "crlf":
+            body = text.replace(b"\n", b"\r\n")
+        else:
+            lines, line = [], b""
+            for w in text.split():
+                if line and len(line) + 1 + len(w) > 400:
+                    lines.append(line)
+                    line = b""
+                line = line + b" " + w if line else w
+            lines.append(line)
+            body = b"\n".join(lines) + b"\n"
+        with open(os.path.join(d, "texto.txt"), "wb") as f:
+            f.write(body)
+    return variants
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("program")
@@ -65,48 +112,70 @@ def main():
     ap.add_argument("--big", type=int, default=100)
     ap.add_argument("--also", action="append", default=[], metavar="NAME=PROGRAM")
     a = ap.parse_args()
-    also = dict(x.split("=", 1) for x in a.also)
-    also = {name: os.path.abspath(p) for name, p in also.items()}
+    also = {name: os.path.abspath(p) for name, p in (x.split("=", 1) for x in a.also)}
     prog = os.path.abspath(a.program)
     work = os.path.abspath(a.work) if a.work else tempfile.mkdtemp(prefix="indexador_bench_")
-    sizes = [1, 10, a.big]
+    big = a.big
     dirs = {}
-    for mb in sizes:
+    for mb in (1, 10, big):
         d = os.path.join(work, f"{mb}mb")
         if not os.path.exists(os.path.join(d, "texto.txt")):
             subprocess.run([sys.executable, a.gen, d, str(mb), "1"], check=True)
         dirs[mb] = d
+    variants = make_variants(dirs[10], work)
     out = os.path.join(work, "out")
     expected = {}
-    for mb in (10, a.big):
+    for mb in (10, big):
         expected[mb] = os.path.join(dirs[mb], "expected_output")
         run([prog], dirs[mb], expected[mb])
-
     for name, other in also.items():
-        for mb in (10, a.big):
+        for mb in (10, big):
             got = os.path.join(work, "also_output")
             run([other], dirs[mb], got)
             if not filecmp.cmp(got, expected[mb], shallow=False):
                 sys.exit(f"{name}: its output on the {mb} MB text differs from {a.program}'s")
             os.remove(got)
 
-    times = {k: [] for k in ("prog10", "dd10", "grep10", "progbig", "ddbig")}
-    for name in also:
-        times[name + "10"], times[name + "big"] = [], []
-    rss = {(mb, fixed): [] for mb in (1, a.big) for fixed in (True, False)}
-    grep = ["grep", "-o", "-n", "-b", "-w", "-F", "-f", "palavras.txt", "texto.txt"]
+    def zero(mb):  # dd writing as many bytes as the report holds, from /dev/zero
+        size = os.path.getsize(expected[mb])
+        return ["dd", "if=/dev/zero", "bs=1M", "iflag=count_bytes", f"count={size}", "status=none"]
+
+    def copy(mb):  # dd copying the report itself
+        return ["dd", f"if={expected[mb]}", "bs=64k", "status=none"]
+
+    c_locale = dict(os.environ, LC_ALL="C")
+    texto10 = os.path.join(dirs[10], "texto.txt")
+    # name: (command, folder, standard input, output, environment)
+    cmds = {
+        "prog10": ([prog], dirs[10], None, out, None),
+        "named10": ([prog, "texto.txt"], dirs[10], None, out, None),
+        "stdin10": ([prog, "-"], dirs[10], texto10, out, None),
+        "pipe10": (f"cat texto.txt | exec {prog} -", dirs[10], None, out, None),
+        "zero10": (zero(10), dirs[10], None, out, None),
+        "copy10": (copy(10), dirs[10], None, out, None),
+        "grep10": (["grep", "-o", "-n", "-b", "-w", "-F", "-f", "palavras.txt", "texto.txt"],
+                   dirs[10], None, out, None),
+        "index10": ([prog, "-i"], dirs[10], None, out, None),
+        "wc10": (["wc", "-w", "texto.txt"], dirs[10], None, out, c_locale),
+        "cat10": (["cat", "texto.txt"], dirs[10], None, os.devnull, None),
+        "crlf10": ([prog], variants["crlf"], None, out, None),
+        "long10": ([prog], variants["long_lines"], None, out, None),
+        "progbig": ([prog], dirs[big], None, out, None),
+        "zerobig": (zero(big), dirs[big], None, out, None),
+        "copybig": (copy(big), dirs[big], None, out, None),
+    }
+    for name, other in also.items():
+        cmds[name + "10"] = ([other], dirs[10], None, out, None)
+        cmds[name + "big"] = ([other], dirs[big], None, out, None)
+    times = {k: [] for k in cmds}
     for _ in range(a.rounds):
-        times["prog10"].append(run([prog], dirs[10], out))
-        times["dd10"].append(run(["dd", f"if={expected[10]}", f"of={out}", "bs=64k"], dirs[10], os.devnull, out))
-        times["grep10"].append(run(grep, dirs[10], out))
-        times["progbig"].append(run([prog], dirs[a.big], out))
-        times["ddbig"].append(run(["dd", f"if={expected[a.big]}", f"of={out}", "bs=64k"], dirs[a.big], os.devnull, out))
-        for name, other in also.items():
-            times[name + "10"].append(run([other], dirs[10], out))
-            times[name + "big"].append(run([other], dirs[a.big], out))
-    os.remove(out)
+        for k, (cmd, cwd, stdin, dest, env) in cmds.items():
+            times[k].append(run(cmd, cwd, dest, stdin, env))
+    if os.path.exists(out):
+        os.remove(out)
     have_time = os.access("/usr/bin/time", os.X_OK)
     have_setarch = shutil.which("setarch") is not None
+    rss = {(mb, fixed): [] for mb in (1, big) for fixed in (True, False)}
     for mb, fixed in rss:
         for _ in range(a.rounds if have_time and (have_setarch or not fixed) else 0):
             rss[(mb, fixed)].append(peak_rss(prog, dirs[mb], fixed))
@@ -117,23 +186,44 @@ def main():
         f"{k} " + " ".join(f"{t * 1000:.0f}" for t in sorted(v)) for k, v in times.items()))
     out_mb = os.path.getsize(expected[10]) / 2**20
     print(f"machine: {os.cpu_count()} cores; {a.rounds} interleaved rounds; medians")
-    print(f"10 MB text, {out_mb:.0f} MB of output:")
-    print(f"  indexador      {med['prog10'] * 1000:8.1f} ms")
-    print(f"  dd (copy)      {med['dd10'] * 1000:8.1f} ms   indexador / dd   = {med['prog10'] / med['dd10']:.2f}  (target <= 1.5, stretch 1.3)")
-    print(f"  grep -owFf     {med['grep10'] * 1000:8.1f} ms   indexador / grep = {med['prog10'] / med['grep10']:.2f}  (target <= 0.5)")
-    print(f"{a.big} MB text:")
-    print(f"  indexador      {med['progbig'] * 1000:8.1f} ms   {a.big} MB / 10 MB = {med['progbig'] / med['prog10']:.2f}  (target <= {a.big / 10 * 1.05:.1f})")
-    print(f"  dd (copy)      {med['ddbig'] * 1000:8.1f} ms   indexador / dd   = {med['progbig'] / med['ddbig']:.2f}")
+
+    def line(label, key):
+        print(f"  {label:44s} {med[key] * 1000:8.1f} ms")
+
+    def ratio(label, num, den, target):
+        r = med[num] / med[den]
+        print(f"  {label:44s} {r:8.2f}     target {target}")
+
+    print(f"10 MB text, {out_mb:.0f} MB of report:")
+    for label, key in (("indexador > OUT", "prog10"), ("dd if=/dev/zero bs=1M > OUT (same bytes)", "zero10"),
+                       ("dd copying the report, bs=64k", "copy10"), ("grep -owbnFf", "grep10"),
+                       ("indexador -i", "index10"), ("LC_ALL=C wc -w texto.txt", "wc10"),
+                       ("cat texto.txt > /dev/null", "cat10")):
+        line(label, key)
+    ratio("indexador / dd from /dev/zero", "prog10", "zero10", "<= 1.15 (stretch 1.05)")
+    ratio("indexador / dd copying the report", "prog10", "copy10", "<= 0.85")
+    ratio("indexador / grep", "prog10", "grep10", "<= 0.5")
+    ratio("indexador -i / wc -w", "index10", "wc10", "< 1")
+    ratio("indexador -i / cat", "index10", "cat10", "<= 3")
+    ratio("indexador - < texto.txt / indexador texto.txt", "stdin10", "named10", "<= 1.05")
+    ratio("cat texto.txt | indexador - / indexador texto.txt", "pipe10", "named10", "<= 1.05")
+    ratio("CR LF text / plain text", "crlf10", "prog10", "<= 1.10")
+    ratio("400-byte lines / plain text", "long10", "prog10", "<= 1.10")
+    print(f"{big} MB text:")
+    line("indexador > OUT", "progbig")
+    ratio("indexador / dd from /dev/zero", "progbig", "zerobig", "<= 1.15 (stretch 1.05)")
+    ratio("indexador / dd copying the report", "progbig", "copybig", "<= 0.85")
+    ratio(f"{big} MB / 10 MB", "progbig", "prog10", f"<= {big / 10 * 1.05:.1f}")
     for name in also:
-        for size, key in (("10 MB", "10"), (f"{a.big} MB", "big")):
+        for size, key in (("10 MB", "10"), (f"{big} MB", "big")):
             ratios = sorted(x / y for x, y in zip(times[name + key], times["prog" + key]))
             print(f"  {name} on {size}: {med[name + key] * 1000:.1f} ms; {name} / indexador = "
                   f"{med[name + key] / med['prog' + key]:.3f} by medians, "
                   f"{statistics.median(ratios):.3f} by the median of the rounds' ratios")
     least = {k: min(v) for k, v in times.items()}
-    print(f"least of each: indexador / dd = {least['prog10'] / least['dd10']:.2f} on 10 MB, "
-          f"{least['progbig'] / least['ddbig']:.2f} on {a.big} MB; "
-          f"{a.big} MB / 10 MB = {least['progbig'] / least['prog10']:.2f}")
+    print(f"least of each: indexador / dd from /dev/zero = {least['prog10'] / least['zero10']:.2f} "
+          f"on 10 MB, {least['progbig'] / least['zerobig']:.2f} on {big} MB; "
+          f"{big} MB / 10 MB = {least['progbig'] / least['prog10']:.2f}")
     if not have_time:
         print("peak resident size: not measured (needs GNU time, Debian package 'time')")
     # With the address layout randomized, identical runs differ by up to
@@ -143,12 +233,16 @@ def main():
     for fixed, name in ((True, "fixed layout, median"), (False, "randomized layout, median")):
         if not rss[(1, fixed)]:
             continue
-        r1, rb = statistics.median(rss[(1, fixed)]), statistics.median(rss[(a.big, fixed)])
-        print(f"peak resident size ({name}): {r1:.0f} KiB on 1 MB, {rb:.0f} KiB on {a.big} MB"
+        r1, rb = statistics.median(rss[(1, fixed)]), statistics.median(rss[(big, fixed)])
+        print(f"peak resident size ({name}): {r1:.0f} KiB on 1 MB, {rb:.0f} KiB on {big} MB"
               f"  (difference {rb - r1:+.0f} KiB; target within 64, under 4096)")
     if rss[(1, False)]:
-        every = rss[(1, False)] + rss[(a.big, False)]
+        every = rss[(1, False)] + rss[(big, False)]
         print(f"  randomized layout, every run: {min(every)} to {max(every)} KiB")
+    heap = {mb: heap_allocations(prog, dirs[mb]) for mb in (1, 10)}
+    if None not in heap.values():
+        print(f"heap allocations (valgrind): {heap[1]} on 1 MB, {heap[10]} on 10 MB"
+              "  (target: the same)")
     if a.work is None:
         shutil.rmtree(work)
 

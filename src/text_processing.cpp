@@ -13,31 +13,14 @@
 #include "line_scan.hpp"
 #include "messages.hpp"
 #include "padding.hpp"
+#include "report_writer.hpp"
 #include "word_tables_lookup.hpp"
 
 namespace {
 
-// The report goes out through a buffer of its own, one fwrite per buffer-full:
-// a formatted print per output line would cost more than the scan itself, and
-// the system takes large writes for less per byte than small ones.
-constexpr std::size_t TAM_SAIDA = std::size_t{1024} * 1024;
 // Room for the report of one line, reserved before it is written: see the
 // bound worked out below, next to the pieces it counts.
 constexpr std::size_t MAX_PEDACO = std::size_t{8} * 1024;
-
-struct saida_buffer {
-  std::FILE* f;
-  std::size_t usado;
-  int erro;  // the errno of the first write that failed, or 0: nothing is written after it
-  char dados[TAM_SAIDA];
-};
-
-// Too large for the stack of every caller: the program's own, in static
-// storage, used by one scan at a time.
-saida_buffer& saida_do_relatorio() {
-  static saida_buffer s;
-  return s;
-}
 
 leitor_linhas& leitor_do_texto() {
   static leitor_linhas l;
@@ -56,21 +39,13 @@ bool eh_a_propria_saida(int fd, std::FILE* saida) {
          texto.st_dev == destino.st_dev && texto.st_ino == destino.st_ino;
 }
 
-// Write out what the buffer holds; with no stream to write to, drop it.
-void despeja(saida_buffer& s) {
-  if (s.f != nullptr && s.erro == 0 && std::fwrite(s.dados, 1, s.usado, s.f) != s.usado) {
-    s.erro = errno;
-  }
-  s.usado = 0;
-}
-
 // Whether the next piece of at most MAX_PEDACO bytes fits, written at
 // s.dados + s.usado and closed with conclui.
-bool cabe_um_pedaco(const saida_buffer& s) {
+bool cabe_um_pedaco(const saida_relatorio& s) {
   return TAM_SAIDA - s.usado >= MAX_PEDACO;
 }
 
-void conclui(saida_buffer& s, const char* fim) {
+void conclui(saida_relatorio& s, const char* fim) {
   s.usado = static_cast<std::size_t>(fim - s.dados);
 }
 
@@ -241,20 +216,21 @@ int criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
   palavras_nao_vistas nao_vistas;
   monta_nao_vistas(palavras, &nao_vistas);
 
-  saida_buffer& s = saida_do_relatorio();
-  s.f = saida;
-  s.usado = 0;
-  s.erro = 0;
-  // Each line is read straight into its place in the report, so it is not
-  // copied again. What a read past a line's text sees there is always
-  // defined: the buffer is in static storage, zero until written.
+  // The report goes out a buffer at a time: a formatted print per output
+  // line would cost more than the scan itself, and the system takes large
+  // writes for less per byte than small ones. Each line is read straight
+  // into its place in the report, so it is not copied again. What a read
+  // past a line's text sees there is always defined: the buffers are in
+  // static storage, zero until written.
+  saida_relatorio s;
+  abre_saida(&s, saida);
   sufixo_linha sl = {};
   mapa_linha mapa;
   numero_linha n;
   primeira_linha(n);
   for (long long lin = 0;; ++lin, proxima_linha(n)) {
     if (!cabe_um_pedaco(s)) [[unlikely]] {
-      despeja(s);
+      despeja(&s);
       if (s.erro != 0) break;  // a write failed: nothing more goes out
     }
     char* const linha = escreve_cabecalho(s.dados + s.usado, n);
@@ -275,7 +251,7 @@ int criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
     }
     conclui(s, copia(p, LINHA_REGRA));
   }
-  despeja(s);
+  fecha_saida(&s);
   if (leitor.erro != 0) diz_erro_de_leitura(nome, leitor.erro);
   if (s.erro != 0) {
     errno = s.erro;

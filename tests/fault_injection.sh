@@ -37,8 +37,12 @@ traced() {
   status=0
   # LeakSanitizer traces the process itself, which cannot be done under
   # strace; the other tests look for leaks.
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 60 "$strace" -qq -o run.trace -P "$PWD/$2" -e trace="$1" ${3:+-e inject="$1:$3"} \
+  # Every thread is traced (-f): the report is written by a thread of its
+  # own. The calls are counted per thread, and the trace, stripped of the
+  # thread numbers, keeps their order.
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 60 "$strace" -f -qq -o run.trace.raw -P "$PWD/$2" -e trace="$1" ${3:+-e inject="$1:$3"} \
     "$prog" >run.out 2>run.err || status=$?
+  sed 's/^[0-9][0-9]* *//' run.trace.raw >run.trace
 }
 
 # How many calls of SYSCALL the trace holds, and the bytes those before the
