@@ -92,8 +92,10 @@ inline int proxima_palavra(mapa_linha* mapa, int* col, int* pos);
 
 // Inline below: the scan calls these for every line and every word of the
 // text, and a call from another unit would keep the map out of registers.
+// Forced, since both scans (with and without a report) call them: left to
+// weigh the two callers, the compiler calls some of them out of line.
 
-inline int proxima_palavra(mapa_linha* mapa, int* col, int* pos) {
+[[gnu::always_inline]] inline int proxima_palavra(mapa_linha* mapa, int* col, int* pos) {
   if (mapa->resto_inicio == 0) {
     if (mapa->base_inicio >= mapa->ultimo_grupo * 64) {  // no start is left
       *col = *pos = mapa->tam;
@@ -119,7 +121,8 @@ inline int proxima_palavra(mapa_linha* mapa, int* col, int* pos) {
   return fim - inicio;
 }
 
-inline void monta_mapa(const std::uint64_t* palavra, std::size_t tam, mapa_linha* mapa) {
+[[gnu::always_inline]] inline void monta_mapa(const std::uint64_t* palavra, std::size_t tam,
+                                              mapa_linha* mapa) {
   // A word starts where a word byte follows a separator, and ends where a
   // separator (or the end) follows a word byte; the groups carry into each other.
   std::uint64_t anterior = 0;  // bit 0: the byte before this group was a word byte
@@ -139,7 +142,7 @@ inline void monta_mapa(const std::uint64_t* palavra, std::size_t tam, mapa_linha
 }
 
 /// At the end of the text: the empty line, the map of the empty text, and 0.
-inline int fim_do_texto(char* linha, mapa_linha* mapa) {
+[[gnu::always_inline]] inline int fim_do_texto(char* linha, mapa_linha* mapa) {
   linha[0] = '\0';
   constexpr std::uint64_t nenhuma[mapa_linha::NUM_GRUPOS] = {};
   monta_mapa(nenhuma, 0, mapa);
@@ -150,12 +153,13 @@ inline int fim_do_texto(char* linha, mapa_linha* mapa) {
 /// first TAM_TEXTO - 1, are enough to tell where the line they start is cut:
 /// all of its bytes are there, and the one after them too when the last is
 /// a carriage return.
-inline bool corte_decidido(const char* origem, std::size_t disponivel) {
+[[gnu::always_inline]] inline bool corte_decidido(const char* origem, std::size_t disponivel) {
   constexpr std::size_t CORTE = TAM_TEXTO - 1;
   return disponivel > CORTE || (disponivel == CORTE && origem[CORTE - 1] != '\r');
 }
 
-inline int le_linha_mapeada(leitor_linhas* l, char* linha, mapa_linha* mapa) {
+[[gnu::always_inline]] inline int le_linha_mapeada(leitor_linhas* l, char* linha,
+                                                   mapa_linha* mapa) {
   if (l->fim - l->inicio < TAM_TEXTO && !l->acabou) recarrega(l);
   const std::size_t disponivel = l->fim - l->inicio;
   if (disponivel == 0) return fim_do_texto(linha, mapa);

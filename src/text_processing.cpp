@@ -189,39 +189,39 @@ char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha&
   insere_indice_palavras(indice_palavras, palavra, lin, col);
 }
 
-}  // namespace
-
-int criar_indice(const char* nome_arq, indice* indice_palavras, const lista_palavras& palavras,
-                 std::FILE* saida) {
-  const int fd = open(nome_arq, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return VARREDURA_COMPLETA;
-  const int resultado = criar_indice_fd(fd, nome_arq, indice_palavras, palavras, saida);
-  const int erro = errno;  // the reason of a failed write, for the caller
-  close(fd);
-  errno = erro;
-  return resultado;
-}
-
-int criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
-                    const lista_palavras& palavras, std::FILE* saida) {
-  if (saida != nullptr && eh_a_propria_saida(fd, saida)) {
-    diz_entrada_e_saida(nome);
-    return ENTRADA_E_SAIDA;
-  }
-  leitor_linhas& leitor = leitor_do_texto();
-  inicia_leitor(&leitor, fd);
-
-  // An important word is offered to the index once, when first met: later
-  // occurrences cannot change its first position.
+// The scan without a report: the same lines and words, the index alone.
+// Each line is read into a buffer of its own, in static storage, so that
+// what a read past the line's text sees there is defined.
+[[gnu::noinline]] void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras,
+                                            indice* indice_palavras) {
   palavras_nao_vistas nao_vistas;
   monta_nao_vistas(palavras, &nao_vistas);
+  alignas(16) static char linha[TAM_TEXTO + 2 * FOLGA];
+  mapa_linha mapa;
+  for (long long lin = 0; le_linha_mapeada(&leitor, linha, &mapa) > 0; ++lin) {
+    int pos = 0;
+    int col = 0;
+    int tam = 0;
+    while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
+      const char* inicio = linha + col;
+      if (pode_ser_nao_vista(nao_vistas, inicio, tam)) [[unlikely]] {
+        oferece_se_nao_vista(&nao_vistas, palavras, indice_palavras, inicio, tam, lin, col);
+      }
+    }
+  }
+}
 
-  // The report goes out a buffer at a time: a formatted print per output
-  // line would cost more than the scan itself, and the system takes large
-  // writes for less per byte than small ones. Each line is read straight
-  // into its place in the report, so it is not copied again. What a read
-  // past a line's text sees there is always defined: the buffers are in
-  // static storage, zero until written.
+// The scan with its report, written to `saida`. The report goes out a
+// buffer at a time: a formatted print per output line would cost more than
+// the scan itself, and the system takes large writes for less per byte than
+// small ones. Each line is read straight into its place in the report, so
+// it is not copied again. What a read past a line's text sees there is
+// always defined: the buffers are in static storage, zero until written.
+// Returns the errno of the first write that failed, or 0.
+[[gnu::noinline]] int relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras,
+                                      indice* indice_palavras, std::FILE* saida) {
+  palavras_nao_vistas nao_vistas;
+  monta_nao_vistas(palavras, &nao_vistas);
   saida_relatorio s;
   abre_saida(&s, saida);
   sufixo_linha sl = {};
@@ -252,9 +252,43 @@ int criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
     conclui(s, copia(p, LINHA_REGRA));
   }
   fecha_saida(&s);
+  return s.erro;
+}
+
+}  // namespace
+
+int criar_indice(const char* nome_arq, indice* indice_palavras, const lista_palavras& palavras,
+                 std::FILE* saida) {
+  const int fd = open(nome_arq, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return VARREDURA_COMPLETA;
+  const int resultado = criar_indice_fd(fd, nome_arq, indice_palavras, palavras, saida);
+  const int erro = errno;  // the reason of a failed write, for the caller
+  close(fd);
+  errno = erro;
+  return resultado;
+}
+
+int criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
+                    const lista_palavras& palavras, std::FILE* saida) {
+  if (saida != nullptr && eh_a_propria_saida(fd, saida)) {
+    diz_entrada_e_saida(nome);
+    return ENTRADA_E_SAIDA;
+  }
+  leitor_linhas& leitor = leitor_do_texto();
+  inicia_leitor(&leitor, fd);
+
+  // An important word is offered to the index once, when first met: later
+  // occurrences cannot change its first position. Each of the two scans is
+  // a function of its own, so that neither shapes the other's code.
+  int erro_de_escrita = 0;
+  if (saida == nullptr) {
+    indexa_sem_relatorio(leitor, palavras, indice_palavras);
+  } else {
+    erro_de_escrita = relata_e_indexa(leitor, palavras, indice_palavras, saida);
+  }
   if (leitor.erro != 0) diz_erro_de_leitura(nome, leitor.erro);
-  if (s.erro != 0) {
-    errno = s.erro;
+  if (erro_de_escrita != 0) {
+    errno = erro_de_escrita;
     return ERRO_DE_ESCRITA;
   }
   return leitor.erro != 0 ? ERRO_DE_LEITURA : VARREDURA_COMPLETA;

@@ -19,7 +19,7 @@ constexpr int ENTRADA_E_SAIDA = 3;     ///< the text is the file `saida` writes 
 /// Every word that `palavras` holds is offered to `indice_palavras`, which
 /// keeps its first position. A line longer than 255 bytes is cut, and its
 /// rest is reported and counted as the next line. A UTF-8 byte-order mark
-/// that starts the text is no part of it. The report goes through one buffer
+/// that starts the text is no part of it. The report goes through buffers
 /// in static storage, so only one scan may run at a time.
 /// Returns VARREDURA_COMPLETA, also when the file cannot be opened: then
 /// nothing is written and the index is unchanged. When the file is the
