@@ -3,7 +3,9 @@
 // less each carriage return right before a newline, and a piece holds a
 // newline only as its last byte. The scan's own reader, on the same bytes,
 // gives the same lines (the first as le_primeira_linha reads it), and its
-// word cursor the words get_palavra finds.
+// word cursor the words get_palavra finds; when it counts characters too,
+// each word's column in characters is the count of the bytes before it that
+// are no UTF-8 continuation byte.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -68,9 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char linha_a[TAM_TEXTO];
   char linha_b[TAM_TEXTO];
   bool primeira = true;  // which le_primeira_linha reads, skipping a byte-order mark
+  const bool caracteres = input.size() % 2 == 1;
   for (;;) {
     mapa_linha mapa;
-    const int ra = le_linha_mapeada(&leitor, linha_a, &mapa);
+    const int ra = caracteres ? le_linha_mapeada<true>(&leitor, linha_a, &mapa)
+                              : le_linha_mapeada<false>(&leitor, linha_a, &mapa);
     const int rb =
         primeira ? le_primeira_linha(b, linha_b, TAM_TEXTO) : le_linha(b, linha_b, TAM_TEXTO);
     primeira = false;
@@ -84,6 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const int tb = get_palavra(linha_b, palavra, &col_b, &pos_b);
       FUZZ_CHECK(ta == tb && col_a == col_b && pos_a == pos_b);
       if (tb == 0) break;
+      if (caracteres) {
+        int iniciam = 0;
+        for (int i = 0; i < col_b; ++i) {
+          iniciam += (static_cast<unsigned char>(linha_b[i]) & 0xC0U) != 0x80U ? 1 : 0;
+        }
+        FUZZ_CHECK(coluna_em_caracteres(mapa, col_a) == iniciam);
+      }
     }
   }
   std::fclose(b);

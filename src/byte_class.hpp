@@ -20,9 +20,10 @@ inline constexpr classes_bytes CLASSES{};
 /// Of 16 consecutive bytes, bit k of each field is set when byte k is of
 /// that class.
 struct classes_16 {
-  unsigned de_palavra;  ///< a word byte
-  unsigned zero;        ///< the zero byte
-  unsigned nova_linha;  ///< a newline
+  unsigned de_palavra;   ///< a word byte
+  unsigned zero;         ///< the zero byte
+  unsigned nova_linha;   ///< a newline
+  unsigned continuacao;  ///< a UTF-8 continuation byte (0x80 to 0xBF), which starts no character
 };
 
 // The kernels, one per instruction set, each in a file of its own; the

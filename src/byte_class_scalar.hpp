@@ -6,15 +6,15 @@
 
 // Included by byte_class.hpp, after the classes it fills.
 
-/// By byte value: its three classes packed 16 bits apart (word byte at bit
-/// 0, zero at bit 16, newline at bit 32), so that the classes of 16 bytes,
-/// each shifted by its place, gather in one number without mixing.
+/// By byte value: its four classes packed 16 bits apart (word byte at bit
+/// 0, zero at bit 16, newline at bit 32, continuation byte at bit 48), so that the classes of 16
+/// bytes, each shifted by its place, gather in one number without mixing.
 struct classes_empacotadas {
   std::uint64_t v[256];
   constexpr classes_empacotadas() : v{} {
     for (int b = 0; b < 256; ++b) {
       v[b] = std::uint64_t{CLASSES.de_palavra[b]} | std::uint64_t{b == 0} << 16 |
-             std::uint64_t{b == '\n'} << 32;
+             std::uint64_t{b == '\n'} << 32 | std::uint64_t{b >= 0x80 && b <= 0xBF} << 48;
     }
   }
 };
@@ -27,5 +27,5 @@ inline classes_16 classifica_16_escalar(const char* p) {
     juntas |= CLASSES_EMPACOTADAS.v[static_cast<unsigned char>(p[k])] << k;
   }
   return {static_cast<unsigned>(juntas & 0xFFFFU), static_cast<unsigned>(juntas >> 16 & 0xFFFFU),
-          static_cast<unsigned>(juntas >> 32 & 0xFFFFU)};
+          static_cast<unsigned>(juntas >> 32 & 0xFFFFU), static_cast<unsigned>(juntas >> 48)};
 }

@@ -23,7 +23,11 @@ inline classes_16 classifica_16_sse2(const char* p) {
       _mm_or_si128(_mm_or_si128(zero, sep(0)), _mm_or_si128(sep(1), sep(2))),
       _mm_or_si128(_mm_or_si128(_mm_or_si128(sep(3), sep(4)), _mm_or_si128(sep(5), sep(6))),
                    _mm_or_si128(sep(7), nova_linha)));
+  // Taken as signed, the continuation bytes 0x80 to 0xBF are the ones below
+  // 0xC0 (-64). A caller that does not use them does not pay for the compare.
+  const __m128i continuacao = _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xC0)));
   return {~static_cast<unsigned>(_mm_movemask_epi8(fora)) & 0xFFFFU,
           static_cast<unsigned>(_mm_movemask_epi8(zero)),
-          static_cast<unsigned>(_mm_movemask_epi8(nova_linha))};
+          static_cast<unsigned>(_mm_movemask_epi8(nova_linha)),
+          static_cast<unsigned>(_mm_movemask_epi8(continuacao))};
 }

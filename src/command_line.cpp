@@ -9,11 +9,15 @@
 namespace {
 
 // A leading ':' makes a missing argument ':' rather than '?'.
-constexpr char OPCOES_CURTAS[] = ":p:f:ihV";
+constexpr char OPCOES_CURTAS[] = ":p:f:ichV";
 constexpr option OPCOES_LONGAS[] = {
-    {"palavras", required_argument, nullptr, 'p'}, {"frase", required_argument, nullptr, 'f'},
-    {"indice", no_argument, nullptr, 'i'},         {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0},
+    {"palavras", required_argument, nullptr, 'p'},
+    {"frase", required_argument, nullptr, 'f'},
+    {"indice", no_argument, nullptr, 'i'},
+    {"caracteres", no_argument, nullptr, 'c'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
 };
 
 constexpr char AJUDA[] =
@@ -26,6 +30,8 @@ constexpr char AJUDA[] =
     "  -p, --palavras=ARQ  le as palavras importantes de ARQ, e nao de palavras.txt\n"
     "  -f, --frase=FRASE   codifica FRASE no lugar das duas frases fixas; repetivel\n"
     "  -i, --indice        so o indice e as frases, sem o relatorio das linhas\n"
+    "  -c, --caracteres    conta as colunas em caracteres UTF-8, e nao em bytes:\n"
+    "                      uma letra acentuada conta 1, e nao 2\n"
     "  -h, --help          mostra esta ajuda e sai\n"
     "  -V, --version       mostra a versao e sai\n"
     "\n"
@@ -72,7 +78,7 @@ bool eh_entrada_padrao(const char* nome) {
 }  // namespace
 
 int le_opcoes(int argc, char* argv[], opcoes* op) {
-  *op = opcoes{"texto.txt", "palavras.txt", false, false, false, false, false, 0};
+  *op = opcoes{"texto.txt", "palavras.txt", false, false, false, false, false, false, 0};
   opterr = 0;  // the messages are ours
   optind = 0;  // from the start, whatever read argv before
   int c = 0;
@@ -87,6 +93,9 @@ int le_opcoes(int argc, char* argv[], opcoes* op) {
         break;
       case 'i':
         op->so_indice = true;
+        break;
+      case 'c':
+        op->em_caracteres = true;
         break;
       case 'h':
         op->ajuda = true;

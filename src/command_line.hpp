@@ -18,6 +18,7 @@ struct opcoes {
   bool texto_nomeado;     ///< `texto` was named on the command line
   bool palavras_nomeado;  ///< `palavras` was named on the command line
   bool so_indice;         ///< -i: the index and the phrases only, no line report
+  bool em_caracteres;     ///< -c: columns count UTF-8 characters, not bytes
   bool ajuda;             ///< -h: print the usage text, nothing else
   bool versao;            ///< -V: print the version, nothing else
   int num_frases;         ///< how many -f phrases were given; 0 keeps the fixed phrases

@@ -47,6 +47,12 @@ struct mapa_linha {
   /// What those groups still hold: a copy of the group being walked, so that
   /// the cursor clears bits in it rather than in the arrays.
   std::uint64_t resto_inicio, resto_fim;
+  /// Only in a map made with the characters counted: bit i % 64 of group
+  /// i / 64 is set when byte i continues a UTF-8 character (0x80 to 0xBF),
+  /// and how many such bytes the groups before each group hold.
+  std::uint64_t continuacoes[NUM_GRUPOS];
+  int continuacoes_antes[NUM_GRUPOS];
+  bool ha_continuacao;  ///< whether any byte of the line continues a character
 };
 
 /// Start reading the open descriptor `fd`, from where it stands. The reader
@@ -62,7 +68,9 @@ void inicia_leitor(leitor_linhas* l, int fd);
 /// handed out, the result is 0, and `l->erro` holds the error. Maps the words of the line's text,
 /// which ends at its first zero byte, into `mapa` (`mapa->tam` is then that text's length) and sets
 /// the cursor to the first of them; at the end of the text, the map is of the
-/// empty text.
+/// empty text. With CARACTERES, the map also tells which bytes start a
+/// character, for coluna_em_caracteres.
+template <bool CARACTERES = false>
 inline int le_linha_mapeada(leitor_linhas* l, char* linha, mapa_linha* mapa);
 
 /// Move the unread rest of `l`'s bytes to the front and read until a whole
@@ -82,6 +90,12 @@ std::size_t apara_texto(const char* linha, std::size_t fim, std::size_t armazena
 /// Make `mapa` from the word bits of a text of `tam` bytes, the cursor at
 /// its first word.
 inline void monta_mapa(const std::uint64_t* palavra, std::size_t tam, mapa_linha* mapa);
+
+/// The column of byte `pos` (0 to 255) of a line mapped with the characters
+/// counted, in characters: how many of the bytes before it start one, that
+/// is, are no UTF-8 continuation byte. Invalid UTF-8 counts by the same
+/// rule: a stray continuation byte adds nothing, a lone lead byte one.
+inline int coluna_em_caracteres(const mapa_linha& mapa, int pos);
 
 /// Move the cursor to the next word of the mapped text, from left to right:
 /// the same words, with the same `*col` and `*pos`, that get_palavra finds
@@ -146,6 +160,7 @@ inline int proxima_palavra(mapa_linha* mapa, int* col, int* pos);
   linha[0] = '\0';
   constexpr std::uint64_t nenhuma[mapa_linha::NUM_GRUPOS] = {};
   monta_mapa(nenhuma, 0, mapa);
+  mapa->ha_continuacao = false;
   return 0;
 }
 
@@ -158,6 +173,24 @@ inline int proxima_palavra(mapa_linha* mapa, int* col, int* pos);
   return disponivel > CORTE || (disponivel == CORTE && origem[CORTE - 1] != '\r');
 }
 
+/// The number of bits set in `x`. Written out: without the popcnt
+/// instruction, which the baseline x86-64 lacks, the compiler makes
+/// std::popcount a call into its support library.
+constexpr int conta_bits(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555U;
+  x = (x & 0x3333333333333333U) + ((x >> 2) & 0x3333333333333333U);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FU;
+  return static_cast<int>((x * 0x0101010101010101U) >> 56);
+}
+
+[[gnu::always_inline]] inline int coluna_em_caracteres(const mapa_linha& mapa, int pos) {
+  if (!mapa.ha_continuacao) return pos;
+  const auto g = static_cast<unsigned>(pos) / 64 % mapa_linha::NUM_GRUPOS;
+  const std::uint64_t antes = (std::uint64_t{1} << (pos % 64)) - 1;
+  return pos - mapa.continuacoes_antes[g] - conta_bits(mapa.continuacoes[g] & antes);
+}
+
+template <bool CARACTERES>
 [[gnu::always_inline]] inline int le_linha_mapeada(leitor_linhas* l, char* linha,
                                                    mapa_linha* mapa) {
   if (l->fim - l->inicio < TAM_TEXTO && !l->acabou) recarrega(l);
@@ -170,7 +203,8 @@ inline int proxima_palavra(mapa_linha* mapa, int* col, int* pos);
   // One pass, a block at a time: move the bytes to `linha`, and note which
   // are word bytes and whether a zero byte comes before the newline. The
   // blocks may reach past the text, into the padding; nothing there counts.
-  std::uint64_t palavra[mapa_linha::NUM_GRUPOS] = {};  // bit i: byte i is a word byte
+  std::uint64_t palavra[mapa_linha::NUM_GRUPOS] = {};      // bit i: byte i is a word byte
+  std::uint64_t continuacao[mapa_linha::NUM_GRUPOS] = {};  // bit i: byte i continues a character
   unsigned zeros = 0;
   std::size_t fim = limite;  // where the line's bytes end, its newline not counted
   for (std::size_t k = 0; k < limite; k += BLOCO_CLASSIFICADO) {
@@ -179,11 +213,14 @@ inline int proxima_palavra(mapa_linha* mapa, int* col, int* pos);
     if (c.nova_linha != 0) {
       const unsigned antes = (c.nova_linha & (0U - c.nova_linha)) - 1;  // below the first newline
       palavra[k / 64] |= std::uint64_t{c.de_palavra & antes} << (k % 64);
+      if constexpr (CARACTERES)
+        continuacao[k / 64] |= std::uint64_t{c.continuacao & antes} << (k % 64);
       zeros |= c.zero & antes;
       fim = std::min(limite, k + static_cast<std::size_t>(std::countr_zero(c.nova_linha)));
       break;
     }
     palavra[k / 64] |= std::uint64_t{c.de_palavra} << (k % 64);
+    if constexpr (CARACTERES) continuacao[k / 64] |= std::uint64_t{c.continuacao} << (k % 64);
     zeros |= c.zero;
   }
 
@@ -210,5 +247,19 @@ inline int proxima_palavra(mapa_linha* mapa, int* col, int* pos);
   const std::size_t tam_texto =
       aparar ? apara_texto(linha, fim, armazenados, palavra) : armazenados;
   monta_mapa(palavra, tam_texto, mapa);
+  if constexpr (CARACTERES) {
+    // Bits past the line's text may be set; no word starts there to count them.
+    std::uint64_t alguma = 0;
+    for (std::uint64_t g : continuacao) alguma |= g;
+    mapa->ha_continuacao = alguma != 0;
+    if (alguma != 0) {  // ASCII lines, the most in many texts, need no counts
+      int vistas = 0;
+      for (int g = 0; g < mapa_linha::NUM_GRUPOS; ++g) {
+        mapa->continuacoes[g] = continuacao[g];
+        mapa->continuacoes_antes[g] = vistas;
+        vistas += conta_bits(continuacao[g]);
+      }
+    }
+  }
   return static_cast<int>(armazenados);
 }

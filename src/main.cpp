@@ -144,7 +144,7 @@ int main(int argc, char* argv[]) {
   int resultado = VARREDURA_COMPLETA;
   if (e.texto >= 0) {
     resultado = criar_indice_fd(e.texto, op.texto, &indice_palavras, palavras,
-                                op.so_indice ? nullptr : stdout);
+                                op.so_indice ? nullptr : stdout, op.em_caracteres);
   }
   const int erro_da_varredura = errno;
   fecha_entradas(e, op);

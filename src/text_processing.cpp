@@ -76,7 +76,7 @@ void primeira_linha(numero_linha& n) {
   n.inicio = numero_linha::FIM - 1;
 }
 
-void proxima_linha(numero_linha& n) {
+[[gnu::always_inline]] inline void proxima_linha(numero_linha& n) {
   int i = numero_linha::FIM - 1;
   while (i >= n.inicio && n.texto[i] == '9') n.texto[i--] = '0';
   if (i < n.inicio) {
@@ -90,7 +90,7 @@ void proxima_linha(numero_linha& n) {
 // Copy the number from `inicio` on, and the space after it, as one block
 // (one of BLOCO bytes, but for numbers of more than 15 digits); returns the
 // end of the number and its space.
-char* copia_numero(char* p, const numero_linha& n, int inicio) {
+[[gnu::always_inline]] inline char* copia_numero(char* p, const numero_linha& n, int inicio) {
   const auto tam = static_cast<std::size_t>(numero_linha::FIM + 1 - inicio);
   if (tam <= numero_linha::BLOCO) [[likely]] {
     std::memcpy(p, n.texto + inicio, numero_linha::BLOCO);  // one fixed-size move
@@ -122,7 +122,7 @@ static_assert(sizeof " lin:" - 1 + numero_linha::FIM + 1 + sizeof " col:" - 1 <=
                   sizeof " lin:" - 1 + numero_linha::BLOCO <= 32,
               "the widest number and the number's block fit in the suffix");
 
-void monta_sufixo(sufixo_linha& sl, const numero_linha& n) {
+[[gnu::always_inline]] inline void monta_sufixo(sufixo_linha& sl, const numero_linha& n) {
   char* p = copia(sl.texto, " lin:");
   p = copia_numero(p, n, n.inicio) - 1;  // no space of its own
   p = copia(p, " col:");
@@ -160,7 +160,8 @@ static_assert(MAX_RELATORIO <= MAX_PEDACO, "a line report fits in a reserved pie
 
 // "    WORD lin:N col:C\n". A word of up to FOLGA bytes is copied from its
 // line as one block of that size; the bytes copied past it are overwritten next.
-char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha& sl, int col) {
+[[gnu::always_inline]] inline char* escreve_palavra(char* p, const char* palavra, int tam,
+                                                    const sufixo_linha& sl, int col) {
   p = copia(p, "    ");
   const auto t = static_cast<std::size_t>(tam);
   if (t <= FOLGA) {
@@ -189,35 +190,51 @@ char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha&
   insere_indice_palavras(indice_palavras, palavra, lin, col);
 }
 
+// The column, counted from 0, of the word at byte `col` of the line mapped
+// in `mapa`: that byte offset, or with CARACTERES the characters before it.
+template <bool CARACTERES>
+[[gnu::always_inline]] inline int coluna(const mapa_linha& mapa, int col) {
+  if constexpr (CARACTERES) {
+    return coluna_em_caracteres(mapa, col);
+  } else {
+    return col;
+  }
+}
+
 // The scan without a report: the same lines and words, the index alone.
 // Each line is read into a buffer of its own, in static storage, so that
 // what a read past the line's text sees there is defined.
+template <bool CARACTERES>
 [[gnu::noinline]] void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras,
                                             indice* indice_palavras) {
   palavras_nao_vistas nao_vistas;
   monta_nao_vistas(palavras, &nao_vistas);
   alignas(16) static char linha[TAM_TEXTO + 2 * FOLGA];
   mapa_linha mapa;
-  for (long long lin = 0; le_linha_mapeada(&leitor, linha, &mapa) > 0; ++lin) {
+  for (long long lin = 0; le_linha_mapeada<CARACTERES>(&leitor, linha, &mapa) > 0; ++lin) {
     int pos = 0;
     int col = 0;
     int tam = 0;
     while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
       const char* inicio = linha + col;
       if (pode_ser_nao_vista(nao_vistas, inicio, tam)) [[unlikely]] {
-        oferece_se_nao_vista(&nao_vistas, palavras, indice_palavras, inicio, tam, lin, col);
+        oferece_se_nao_vista(&nao_vistas, palavras, indice_palavras, inicio, tam, lin,
+                             coluna<CARACTERES>(mapa, col));
       }
     }
   }
 }
 
-// The scan with its report, written to `saida`. The report goes out a
+// The scan with its report, written to `saida`. It is made twice (bytes and
+// characters); its per-line and per-word helpers are forced inline, since
+// with two callers the compiler would call some of them. The report goes out a
 // buffer at a time: a formatted print per output line would cost more than
 // the scan itself, and the system takes large writes for less per byte than
 // small ones. Each line is read straight into its place in the report, so
 // it is not copied again. What a read past a line's text sees there is
 // always defined: the buffers are in static storage, zero until written.
 // Returns the errno of the first write that failed, or 0.
+template <bool CARACTERES>
 [[gnu::noinline]] int relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras,
                                       indice* indice_palavras, std::FILE* saida) {
   palavras_nao_vistas nao_vistas;
@@ -234,7 +251,7 @@ char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha&
       if (s.erro != 0) break;  // a write failed: nothing more goes out
     }
     char* const linha = escreve_cabecalho(s.dados + s.usado, n);
-    if (le_linha_mapeada(&leitor, linha, &mapa) <= 0) break;  // the header is not kept
+    if (le_linha_mapeada<CARACTERES>(&leitor, linha, &mapa) <= 0) break;  // the header is not kept
     const int tam_texto = mapa.tam;  // the line's text ends at its first zero byte
     char* p = copia(linha + tam_texto, LINHA_REGRA);
     monta_sufixo(sl, n);
@@ -244,9 +261,10 @@ char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha&
     // Words are taken in place; only one to be indexed is copied out.
     while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
       const char* inicio = linha + col;
-      p = escreve_palavra(p, inicio, tam, sl, col);
+      const int c = coluna<CARACTERES>(mapa, col);
+      p = escreve_palavra(p, inicio, tam, sl, c);
       if (pode_ser_nao_vista(nao_vistas, inicio, tam)) [[unlikely]] {
-        oferece_se_nao_vista(&nao_vistas, palavras, indice_palavras, inicio, tam, lin, col);
+        oferece_se_nao_vista(&nao_vistas, palavras, indice_palavras, inicio, tam, lin, c);
       }
     }
     conclui(s, copia(p, LINHA_REGRA));
@@ -258,10 +276,11 @@ char* escreve_palavra(char* p, const char* palavra, int tam, const sufixo_linha&
 }  // namespace
 
 int criar_indice(const char* nome_arq, indice* indice_palavras, const lista_palavras& palavras,
-                 std::FILE* saida) {
+                 std::FILE* saida, bool em_caracteres) {
   const int fd = open(nome_arq, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return VARREDURA_COMPLETA;
-  const int resultado = criar_indice_fd(fd, nome_arq, indice_palavras, palavras, saida);
+  const int resultado =
+      criar_indice_fd(fd, nome_arq, indice_palavras, palavras, saida, em_caracteres);
   const int erro = errno;  // the reason of a failed write, for the caller
   close(fd);
   errno = erro;
@@ -269,7 +288,7 @@ int criar_indice(const char* nome_arq, indice* indice_palavras, const lista_pala
 }
 
 int criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
-                    const lista_palavras& palavras, std::FILE* saida) {
+                    const lista_palavras& palavras, std::FILE* saida, bool em_caracteres) {
   if (saida != nullptr && eh_a_propria_saida(fd, saida)) {
     diz_entrada_e_saida(nome);
     return ENTRADA_E_SAIDA;
@@ -279,12 +298,18 @@ int criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
 
   // An important word is offered to the index once, when first met: later
   // occurrences cannot change its first position. Each of the two scans is
-  // a function of its own, so that neither shapes the other's code.
+  // a function of its own, so that neither shapes the other's code, and
+  // each is made twice, so that counting characters costs nothing when the
+  // columns are counted in bytes.
   int erro_de_escrita = 0;
-  if (saida == nullptr) {
-    indexa_sem_relatorio(leitor, palavras, indice_palavras);
+  if (saida == nullptr && em_caracteres) {
+    indexa_sem_relatorio<true>(leitor, palavras, indice_palavras);
+  } else if (saida == nullptr) {
+    indexa_sem_relatorio<false>(leitor, palavras, indice_palavras);
+  } else if (em_caracteres) {
+    erro_de_escrita = relata_e_indexa<true>(leitor, palavras, indice_palavras, saida);
   } else {
-    erro_de_escrita = relata_e_indexa(leitor, palavras, indice_palavras, saida);
+    erro_de_escrita = relata_e_indexa<false>(leitor, palavras, indice_palavras, saida);
   }
   if (leitor.erro != 0) diz_erro_de_leitura(nome, leitor.erro);
   if (erro_de_escrita != 0) {

@@ -31,15 +31,20 @@ constexpr int ENTRADA_E_SAIDA = 3;     ///< the text is the file `saida` writes 
 /// NAME: erro de leitura: REASON", and the result is ERRO_DE_LEITURA. When a
 /// write to `saida` fails, nothing more is written, the scan stops, and the
 /// result is ERRO_DE_ESCRITA with errno set to that write's reason.
+/// Columns count bytes from 1; with `em_caracteres` they count characters of
+/// UTF-8: a word's column is 1 plus the bytes before it in its line that are
+/// no continuation byte (0x80 to 0xBF), for invalid UTF-8 too. Nothing else
+/// changes with it: the same lines, words and cuts.
 int criar_indice(const char* nome_arq, indice* indice_palavras, const lista_palavras& palavras,
-                 std::FILE* saida = stdout);
+                 std::FILE* saida = stdout, bool em_caracteres = false);
 
 /// criar_indice on the text read from the open descriptor `fd`, from where it
 /// stands to its end, with `nome` the name the messages give it; the
 /// descriptor is left open.
 /// With `saida` null no report is written: the index is filled just the same.
 int criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
-                    const lista_palavras& palavras, std::FILE* saida = stdout);
+                    const lista_palavras& palavras, std::FILE* saida = stdout,
+                    bool em_caracteres = false);
 
 /// Append to `frase_cod` (a zero-terminated text in a 256-byte buffer) one
 /// pair "LIN COL " per word of `frase`, in order: the word's first position in

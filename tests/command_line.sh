@@ -129,6 +129,17 @@ row_a_phrase_of_2000_words() {
   expect 0 want ""
 }
 
+# Columns in characters: the same output for the ASCII example, and an
+# accented letter counted once.
+row_columns_in_characters() {
+  run -c; expect 0 "$full" ""
+  run --caracteres -i; expect 0 index_only ""
+  printf 'palavras\nn\303\243o\n' >p
+  printf 'O cora\303\247\303\243o n\303\243o \303\251\n' >t
+  run_with t -c -p p -
+  grep -qx '    n.* lin:1 col:11' out || { cat out; fail "the word after two accented letters"; }
+}
+
 # Help and version: nothing is read (texto.txt is a FIFO no one writes to).
 row_help() {
   rm texto.txt && mkfifo texto.txt

@@ -5,9 +5,11 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -22,20 +24,22 @@ namespace {
 using namespace std::string_literals;
 
 // The classes of 16 bytes by the rules: nine separators, the zero byte, and
-// every other value a word byte.
+// every other value a word byte; 0x80 to 0xBF continue a UTF-8 character.
 classes_16 classes_by_the_rules(const unsigned char* p) {
-  classes_16 c = {0, 0, 0};
+  classes_16 c = {0, 0, 0, 0};
   for (unsigned k = 0; k < 16; ++k) {
     const bool separator = p[k] != 0 && std::strchr(" .,;:?!-\n", p[k]) != nullptr;
     c.de_palavra |= unsigned{p[k] != 0 && !separator} << k;
     c.zero |= unsigned{p[k] == 0} << k;
     c.nova_linha |= unsigned{p[k] == '\n'} << k;
+    c.continuacao |= unsigned{p[k] >= 0x80 && p[k] <= 0xBF} << k;
   }
   return c;
 }
 
 bool operator==(const classes_16& a, const classes_16& b) {
-  return a.de_palavra == b.de_palavra && a.zero == b.zero && a.nova_linha == b.nova_linha;
+  return a.de_palavra == b.de_palavra && a.zero == b.zero && a.nova_linha == b.nova_linha &&
+         a.continuacao == b.continuacao;
 }
 
 // Every byte value at every place of a block, among random neighbours: each
@@ -102,21 +106,23 @@ std::vector<Line> by_le_linha(const std::string& input) {
   return lines;
 }
 
-// What the scan's reader and its cursor make of the text read from `fd`.
+// What the scan's reader and its cursor make of the text read from `fd`;
+// with CARACTERES, each word's column counts characters.
+template <bool CARACTERES = false>
 std::vector<Line> by_the_reader(int fd) {
   auto leitor = std::make_unique<leitor_linhas>();
   inicia_leitor(leitor.get(), fd);
   std::vector<Line> lines;
   char linha[TAM_TEXTO];
   mapa_linha mapa;
-  for (int r; (r = le_linha_mapeada(leitor.get(), linha, &mapa)) > 0;) {
+  for (int r; (r = le_linha_mapeada<CARACTERES>(leitor.get(), linha, &mapa)) > 0;) {
     EXPECT_EQ(linha[r], '\0');
     Line l{std::string(linha, static_cast<std::size_t>(r)), {}, 0};
     int pos = 0;
     int col = 0;
     for (int tam; (tam = proxima_palavra(&mapa, &col, &pos)) > 0;) {
       EXPECT_EQ(pos, col + tam);
-      l.words.push_back({col, tam});
+      l.words.push_back({CARACTERES ? coluna_em_caracteres(mapa, col) : col, tam});
     }
     EXPECT_EQ(col, pos);
     l.end = pos;
@@ -147,9 +153,10 @@ std::vector<Line> through_a_pipe(const std::string& input, unsigned seed, std::s
   return by_the_reader(fed.read_end());
 }
 
+template <bool CARACTERES = false>
 std::vector<Line> from_a_file(const std::string& input) {
   const int fd = file_of(input);
-  std::vector<Line> lines = by_the_reader(fd);
+  std::vector<Line> lines = by_the_reader<CARACTERES>(fd);
   close(fd);
   return lines;
 }
@@ -170,6 +177,47 @@ TEST(LeLinhaMapeada, SameLinesAndWordsAsLeLinhaAndGetPalavra) {
     expect_same_lines(from_a_file(all[i]), expected, "file", i);
     expect_same_lines(through_a_pipe(all[i], static_cast<unsigned>(i), 1 + i % 300), expected,
                       "pipe", i);
+  }
+}
+
+// Text of every kind of UTF-8 and of what is not: letters of one to four
+// bytes, stray continuation bytes, lone lead bytes, bytes that never occur in
+// UTF-8, separators, line ends, and lines long enough to be cut, anywhere.
+std::vector<std::string> utf8_ish_texts() {
+  const char* const pieces[] = {
+      "a", "bc", "\xc3\xa7", "\xc3\xa3", "\xe2\x80\x94", "\xe2\x82\xac", "\xf0\x9f\x98\x80",  // letters
+      "\x80", "\xbf", "\xc3", "\xe2\x82", "\xff",  // stray, lone, cut short, never UTF-8
+      " ", ",", "-", "\n", "\r\n"};
+  std::mt19937 rng(11);
+  std::vector<std::string> t;
+  for (int round = 0; round < 200; ++round) {
+    std::string s;
+    const std::size_t size = rng() % 2000;
+    const bool long_lines = round % 4 == 0;
+    while (s.size() < size) {
+      const char* p = pieces[rng() % std::size(pieces)];
+      if (long_lines && (p[0] == '\n' || p[0] == '\r')) continue;
+      s += p;
+    }
+    t.push_back(s);
+  }
+  return t;
+}
+
+// The columns in characters are the byte columns counted by the rule: of
+// the bytes before the word, the ones that are no continuation byte.
+TEST(LeLinhaMapeada, ColumnsInCharactersCountTheBytesThatStartOne) {
+  const std::vector<std::string> all = utf8_ish_texts();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    std::vector<Line> expected = by_le_linha(all[i]);
+    for (Line& l : expected) {
+      for (Word& w : l.words) {
+        w.col = static_cast<int>(std::count_if(l.bytes.begin(), l.bytes.begin() + w.col, [](char c) {
+          return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
+        }));
+      }
+    }
+    expect_same_lines(from_a_file<true>(all[i]), expected, "in characters", i);
   }
 }
 

@@ -1,6 +1,7 @@
 // Tests of the text scan with its line report, and of the phrase encoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -179,13 +180,24 @@ TEST(CriarIndice, MissingFileChangesNothing) {
   EXPECT_EQ(s.ind->num_elem, 0);
 }
 
+// A temporary file holding `text`, read from its start.
+std::FILE* file_holding(const std::string& text) {
+  std::FILE* f = std::tmpfile();
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fflush(f);
+  std::rewind(f);
+  return f;
+}
+
 // criar_indice_fd on `fd` with `words` important; the report is read back,
 // or none is asked for when `report` is false.
-Scan scan_fd(int fd, const lista_palavras& words, bool report) {
+// With `in_characters`, columns count characters.
+Scan scan_fd(int fd, const lista_palavras& words, bool report, bool in_characters = false) {
   Scan s;
   s.ind->num_elem = 0;
   std::FILE* out = report ? std::tmpfile() : nullptr;
-  EXPECT_EQ(criar_indice_fd(fd, "texto", s.ind.get(), words, out), VARREDURA_COMPLETA);
+  EXPECT_EQ(criar_indice_fd(fd, "texto", s.ind.get(), words, out, in_characters),
+            VARREDURA_COMPLETA);
   if (out != nullptr) {
     s.output.resize(static_cast<std::size_t>(std::ftell(out)));
     std::rewind(out);
@@ -206,10 +218,7 @@ TEST(CriarIndiceFd, APipeOrNoReportGivesWhatTheFileGives) {
   }
   const std::vector<std::string> texts = texts_of_every_line_shape();
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    std::FILE* f = std::tmpfile();
-    std::fwrite(texts[i].data(), 1, texts[i].size(), f);
-    std::fflush(f);
-    std::rewind(f);
+    std::FILE* f = file_holding(texts[i]);
     const Scan from_file = scan_fd(fileno(f), *words, true);
     std::rewind(f);
     const Scan no_report = scan_fd(fileno(f), *words, false);
@@ -219,6 +228,86 @@ TEST(CriarIndiceFd, APipeOrNoReportGivesWhatTheFileGives) {
     ASSERT_EQ(from_pipe.output, from_file.output) << "text " << i;
     ASSERT_EQ(index_of(*from_pipe.ind), index_of(*from_file.ind)) << "text " << i;
     ASSERT_EQ(index_of(*no_report.ind), index_of(*from_file.ind)) << "text " << i;
+  }
+}
+
+// "WORD:COLUMN " for every word line of a report, in order.
+std::string word_columns(const std::string& report) {
+  std::string got;
+  std::size_t at = 0;
+  for (std::size_t end; (end = report.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = report.substr(at, end - at);
+    const std::size_t lin = line.rfind(" lin:");
+    if (line.rfind("    ", 0) != 0 || lin == std::string::npos) continue;
+    got += line.substr(4, lin - 4) + ":" + line.substr(line.rfind("col:") + 4) + " ";
+  }
+  return got;
+}
+
+// With the characters counted, a column is 1 plus the bytes before the word
+// in its line that start a character; the report's word lines and the index
+// (with its report and without) agree, and a text of ASCII only gives the
+// same bytes as without.
+TEST(CriarIndiceFd, ColumnsInCharacters) {
+  const std::string a254(254, 'a');
+  const struct {
+    const char* what;
+    std::string text;
+    std::string columns;
+    const char* index;
+  } cases[] = {
+      {"ASCII", "The cat, sat\n", "The:1 cat:5 sat:10 ", "sat 1 10;"},
+      {"two-byte letters", "O cora\xc3\xa7\xc3\xa3o n\xc3\xa3o \xc3\xa9\n",
+       "O:1 cora\xc3\xa7\xc3\xa3o:3 n\xc3\xa3o:11 \xc3\xa9:15 ", "n\xc3\xa3o 1 11;"},
+      {"three-byte signs",
+       "a \xe2\x80\x94 b \xe2\x82\xac"
+       "5\n",
+       "a:1 \xe2\x80\x94:3 b:5 \xe2\x82\xac"
+       "5:7 ",
+       "b 1 5;\xe2\x82\xac"
+       "5 1 7;"},
+      {"a four-byte emoji", "\xf0\x9f\x98\x80 x\n", "\xf0\x9f\x98\x80:1 x:3 ", "x 1 3;"},
+      {"a word right after a letter of two bytes", "\xc3\xa9-x\n", "\xc3\xa9:1 x:3 ", "x 1 3;"},
+      {"a stray continuation byte adds nothing", "\x80 x\n", "\x80:1 x:2 ", "x 1 2;"},
+      {"a lone lead byte before a space counts one", "\xc3 x\n", "\xc3:1 x:3 ", "x 1 3;"},
+      {"bytes never in UTF-8 count one each", "\xff\xff x\n", "\xff\xff:1 x:4 ", "x 1 4;"},
+      {"a line cut inside a letter: its rest continues nothing on the next line",
+       a254 + "\xc3\xa3 b\n", a254 + "\xc3:1 \xa3:1 b:2 ", "b 2 2;"},
+  };
+  auto words = std::make_unique<lista_palavras>();
+  words->num_elem = 0;
+  for (const char* w : {"n\xc3\xa3o", "x", "b", "sat", "\xe2\x82\xac" "5"}) {
+    std::strcpy(words->palavras[words->num_elem++], w);
+  }
+  for (const auto& c : cases) {
+    std::FILE* f = file_holding(c.text);
+    const Scan chars = scan_fd(fileno(f), *words, true, true);
+    std::rewind(f);
+    const Scan bytes = scan_fd(fileno(f), *words, true, false);
+    std::rewind(f);
+    const Scan chars_no_report = scan_fd(fileno(f), *words, false, true);
+    std::fclose(f);
+    EXPECT_EQ(word_columns(chars.output), c.columns) << c.what;
+    EXPECT_EQ(index_of(*chars.ind), c.index) << c.what;
+    EXPECT_EQ(index_of(*chars_no_report.ind), c.index) << c.what << ", without the report";
+    const bool ascii = std::all_of(c.text.begin(), c.text.end(),
+                                   [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    if (ascii) {
+      EXPECT_EQ(chars.output, bytes.output) << c.what;
+    }
+  }
+  // Every shape of line, made ASCII.
+  std::vector<std::string> texts = texts_of_every_line_shape();
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (char& ch : texts[i]) {
+      if (static_cast<unsigned char>(ch) >= 0x80) ch = 'x';
+    }
+    std::FILE* f = file_holding(texts[i]);
+    const Scan chars = scan_fd(fileno(f), *words, true, true);
+    std::rewind(f);
+    const Scan bytes = scan_fd(fileno(f), *words, true, false);
+    std::fclose(f);
+    ASSERT_EQ(chars.output, bytes.output) << "ASCII text " << i;
   }
 }
 
