@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool primeira = true;  // which le_primeira_linha reads, skipping a byte-order mark
   const bool caracteres = input.size() % 2 == 1;
   for (;;) {
-    mapa_linha mapa;
+    mapa_linha mapa{};  // which fields the reader sets depends on `caracteres`
     const int ra = caracteres ? le_linha_mapeada<true>(&leitor, linha_a, &mapa)
                               : le_linha_mapeada<false>(&leitor, linha_a, &mapa);
     const int rb =
