@@ -40,7 +40,10 @@ struct escritor {
 };
 
 // One report at a time.
-escritor o_escritor;
+escritor& o_escritor() {
+  static escritor e;
+  return e;
+}
 
 int proximo(int i) {
   return i + 1 == NUM_BUFFERS ? 0 : i + 1;
@@ -123,7 +126,7 @@ void entrega(escritor& e, std::size_t tam) {
 }  // namespace
 
 void abre_saida(saida_relatorio* s, std::FILE* f) {
-  escritor& e = o_escritor;
+  escritor& e = o_escritor();
   e.f = f;
   e.erro.store(0, std::memory_order_relaxed);
   e.sem_thread = false;
@@ -138,7 +141,7 @@ void abre_saida(saida_relatorio* s, std::FILE* f) {
 }
 
 void despeja(saida_relatorio* s) {
-  escritor& e = o_escritor;
+  escritor& e = o_escritor();
   if (s->f != nullptr && s->erro == 0) {
     if (!e.rodando && !e.sem_thread) {
       e.rodando = inicia_thread(e);
@@ -156,7 +159,7 @@ void despeja(saida_relatorio* s) {
 }
 
 void fecha_saida(saida_relatorio* s) {
-  escritor& e = o_escritor;
+  escritor& e = o_escritor();
   if (e.rodando) {
     if (s->usado > 0) entrega(e, s->usado);
     entrega(e, FIM_DO_RELATORIO);
