@@ -39,11 +39,10 @@ struct escritor {
   alignas(4096) unsigned char pilha[TAM_PILHA];
 };
 
-// One report at a time.
-escritor& o_escritor() {
-  static escritor e;
-  return e;
-}
+// One report at a time. At namespace scope, not in a function: a static
+// local of a type with an atomic member is made under a guard, and the guard
+// brings the C++ runtime library into the program.
+escritor o_escritor;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 int proximo(int i) {
   return i + 1 == NUM_BUFFERS ? 0 : i + 1;
@@ -126,7 +125,7 @@ void entrega(escritor& e, std::size_t tam) {
 }  // namespace
 
 void abre_saida(saida_relatorio* s, std::FILE* f) {
-  escritor& e = o_escritor();
+  escritor& e = o_escritor;
   e.f = f;
   e.erro.store(0, std::memory_order_relaxed);
   e.sem_thread = false;
@@ -141,7 +140,7 @@ void abre_saida(saida_relatorio* s, std::FILE* f) {
 }
 
 void despeja(saida_relatorio* s) {
-  escritor& e = o_escritor();
+  escritor& e = o_escritor;
   if (s->f != nullptr && s->erro == 0) {
     if (!e.rodando && !e.sem_thread) {
       e.rodando = inicia_thread(e);
@@ -159,7 +158,7 @@ void despeja(saida_relatorio* s) {
 }
 
 void fecha_saida(saida_relatorio* s) {
-  escritor& e = o_escritor();
+  escritor& e = o_escritor;
   if (e.rodando) {
     if (s->usado > 0) entrega(e, s->usado);
     entrega(e, FIM_DO_RELATORIO);
