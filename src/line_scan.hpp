@@ -97,6 +97,12 @@ inline void monta_mapa(const std::uint64_t* palavra, std::size_t tam, mapa_linha
 /// rule: a stray continuation byte adds nothing, a lone lead byte one.
 inline int coluna_em_caracteres(const mapa_linha& mapa, int pos);
 
+/// The column, counted from 0, of byte `pos` of a line mapped by
+/// le_linha_mapeada<CARACTERES>: `pos` itself, or with CARACTERES its
+/// column in characters.
+template <bool CARACTERES>
+inline int coluna_no_mapa(const mapa_linha& mapa, int pos);
+
 /// Move the cursor to the next word of the mapped text, from left to right:
 /// the same words, with the same `*col` and `*pos`, that get_palavra finds
 /// in that text called with the same `col` and `pos`. Returns the word's
@@ -188,6 +194,15 @@ constexpr int conta_bits(std::uint64_t x) {
   const auto g = static_cast<unsigned>(pos) / 64 % mapa_linha::NUM_GRUPOS;
   const std::uint64_t antes = (std::uint64_t{1} << (pos % 64)) - 1;
   return pos - mapa.continuacoes_antes[g] - conta_bits(mapa.continuacoes[g] & antes);
+}
+
+template <bool CARACTERES>
+[[gnu::always_inline]] inline int coluna_no_mapa(const mapa_linha& mapa, int pos) {
+  if constexpr (CARACTERES) {
+    return coluna_em_caracteres(mapa, pos);
+  } else {
+    return pos;  // the map of a line read in bytes holds no character counts
+  }
 }
 
 template <bool CARACTERES>

@@ -190,17 +190,6 @@ static_assert(MAX_RELATORIO <= MAX_PEDACO, "a line report fits in a reserved pie
   insere_indice_palavras(indice_palavras, palavra, lin, col);
 }
 
-// The column, counted from 0, of the word at byte `col` of the line mapped
-// in `mapa`: that byte offset, or with CARACTERES the characters before it.
-template <bool CARACTERES>
-[[gnu::always_inline]] inline int coluna(const mapa_linha& mapa, int col) {
-  if constexpr (CARACTERES) {
-    return coluna_em_caracteres(mapa, col);
-  } else {
-    return col;
-  }
-}
-
 // The scan without a report: the same lines and words, the index alone.
 // Each line is read into a buffer of its own, in static storage, so that
 // what a read past the line's text sees there is defined.
@@ -219,7 +208,7 @@ template <bool CARACTERES>
       const char* inicio = linha + col;
       if (pode_ser_nao_vista(nao_vistas, inicio, tam)) [[unlikely]] {
         oferece_se_nao_vista(&nao_vistas, palavras, indice_palavras, inicio, tam, lin,
-                             coluna<CARACTERES>(mapa, col));
+                             coluna_no_mapa<CARACTERES>(mapa, col));
       }
     }
   }
@@ -261,7 +250,7 @@ template <bool CARACTERES>
     // Words are taken in place; only one to be indexed is copied out.
     while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
       const char* inicio = linha + col;
-      const int c = coluna<CARACTERES>(mapa, col);
+      const int c = coluna_no_mapa<CARACTERES>(mapa, col);
       p = escreve_palavra(p, inicio, tam, sl, c);
       if (pode_ser_nao_vista(nao_vistas, inicio, tam)) [[unlikely]] {
         oferece_se_nao_vista(&nao_vistas, palavras, indice_palavras, inicio, tam, lin, c);

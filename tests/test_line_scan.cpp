@@ -122,7 +122,7 @@ std::vector<Line> by_the_reader(int fd) {
     int col = 0;
     for (int tam; (tam = proxima_palavra(&mapa, &col, &pos)) > 0;) {
       EXPECT_EQ(pos, col + tam);
-      l.words.push_back({CARACTERES ? coluna_em_caracteres(mapa, col) : col, tam});
+      l.words.push_back({coluna_no_mapa<CARACTERES>(mapa, col), tam});
     }
     EXPECT_EQ(col, pos);
     l.end = pos;
