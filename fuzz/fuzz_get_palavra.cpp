@@ -42,12 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #if INDEXADOR_SSE2
     const classes_16 v = classifica_16_sse2(p);
     FUZZ_CHECK(c.de_palavra == v.de_palavra && c.zero == v.zero && c.nova_linha == v.nova_linha &&
-               c.continuacao == v.continuacao);
+               c.continuacao == v.continuacao && c.retorno == v.retorno);
 #endif
     for (unsigned j = 0; j < 16; ++j) {
       const char ch = p[j];
       FUZZ_CHECK(((c.zero >> j) & 1U) == (ch == '\0' ? 1U : 0U));
       FUZZ_CHECK(((c.nova_linha >> j) & 1U) == (ch == '\n' ? 1U : 0U));
+      FUZZ_CHECK(((c.retorno >> j) & 1U) == (ch == '\r' ? 1U : 0U));
       const auto b = static_cast<unsigned char>(ch);
       FUZZ_CHECK(((c.continuacao >> j) & 1U) == (b >= 0x80 && b <= 0xBF ? 1U : 0U));
       FUZZ_CHECK(((c.de_palavra >> j) & 1U) == (ch != '\0' && !model::is_separator(ch) ? 1U : 0U));

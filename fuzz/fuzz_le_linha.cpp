@@ -5,18 +5,23 @@
 // gives the same lines (the first as le_primeira_linha reads it), and its
 // word cursor the words get_palavra finds; when it counts characters too,
 // each word's column in characters is the count of the bytes before it that
-// are no UTF-8 continuation byte.
+// are no UTF-8 continuation byte. Walked in place, the whole lines of the
+// same bytes give the same words at the same lines and columns.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "check.hpp"
 #include "line_scan.hpp"
+#include "line_walk.hpp"
 #include "text_input.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -71,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char linha_b[TAM_TEXTO];
   bool primeira = true;  // which le_primeira_linha reads, skipping a byte-order mark
   const bool caracteres = input.size() % 2 == 1;
-  for (;;) {
+  using oferta = std::tuple<long long, int, std::string>;  // line, column, word
+  std::vector<oferta> esperadas;
+  for (long long lin = 0;; ++lin) {
     mapa_linha mapa{};  // which fields the reader sets depends on `caracteres`
     const int ra = caracteres ? le_linha_mapeada<true>(&leitor, linha_a, &mapa)
                               : le_linha_mapeada<false>(&leitor, linha_a, &mapa);
@@ -88,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const int tb = get_palavra(linha_b, palavra, &col_b, &pos_b);
       FUZZ_CHECK(ta == tb && col_a == col_b && pos_a == pos_b);
       if (tb == 0) break;
+      esperadas.emplace_back(lin, col_b, std::string(linha_b + col_b, static_cast<std::size_t>(tb)));
       if (caracteres) {
         int iniciam = 0;
         for (int i = 0; i < col_b; ++i) {
@@ -98,5 +106,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   std::fclose(b);
+
+  // The walk of whole lines, and the reader where it ends or stops; a word
+  // offered again at a place already offered does not count twice.
+  FUZZ_CHECK(lseek(fd, 0, SEEK_SET) == 0);
+  inicia_leitor(&leitor, fd);
+  std::vector<oferta> andadas;
+  std::set<std::pair<long long, int>> lugares;
+  auto oferece = [&](const char* inicio, int tam, long long lin, int col) {
+    if (lugares.insert({lin, col}).second)
+      andadas.emplace_back(lin, col, std::string(inicio, static_cast<std::size_t>(tam)));
+  };
+  auto toda_palavra = [](const char*, int) { return true; };
+  for (long long lin = 0;; ++lin) {
+    percorre_linhas_inteiras(&leitor, &lin, toda_palavra, oferece);
+    mapa_linha mapa{};
+    if (le_linha_mapeada<false>(&leitor, linha_a, &mapa) <= 0) break;
+    int pos = 0;
+    int col = 0;
+    for (int tam; (tam = proxima_palavra(&mapa, &col, &pos)) > 0;) oferece(linha_a + col, tam, lin, col);
+  }
+  FUZZ_CHECK(andadas == esperadas);
   return 0;
 }

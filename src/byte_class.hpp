@@ -24,6 +24,7 @@ struct classes_16 {
   unsigned zero;         ///< the zero byte
   unsigned nova_linha;   ///< a newline
   unsigned continuacao;  ///< a UTF-8 continuation byte (0x80 to 0xBF), which starts no character
+  unsigned retorno;      ///< a carriage return
 };
 
 // The kernels, one per instruction set, each in a file of its own; the

@@ -20,12 +20,17 @@ struct classes_empacotadas {
 };
 inline constexpr classes_empacotadas CLASSES_EMPACOTADAS{};
 
-/// classifica_16 for any processor.
+/// classifica_16 for any processor. The carriage returns, which fill no
+/// place in the packed table, are compared apart; a caller that does not
+/// use them does not pay for it.
 inline classes_16 classifica_16_escalar(const char* p) {
   std::uint64_t juntas = 0;
+  unsigned retornos = 0;
   for (unsigned k = 0; k < 16; ++k) {
     juntas |= CLASSES_EMPACOTADAS.v[static_cast<unsigned char>(p[k])] << k;
+    retornos |= unsigned{p[k] == '\r'} << k;
   }
   return {static_cast<unsigned>(juntas & 0xFFFFU), static_cast<unsigned>(juntas >> 16 & 0xFFFFU),
-          static_cast<unsigned>(juntas >> 32 & 0xFFFFU), static_cast<unsigned>(juntas >> 48)};
+          static_cast<unsigned>(juntas >> 32 & 0xFFFFU), static_cast<unsigned>(juntas >> 48),
+          retornos};
 }

@@ -37,10 +37,12 @@ inline classes_16 classifica_16_sse2(const char* p) {
       _mm_or_si128(_mm_or_si128(zero, nova_linha), _mm_or_si128(igual(v, '.'), igual(v, '?'))),
       _mm_or_si128(_mm_or_si128(igual(par, '!'), igual(par, '-')), igual(par, ';')));
   // Taken as signed, the continuation bytes 0x80 to 0xBF are the ones below
-  // 0xC0 (-64). A caller that does not use them does not pay for the compare.
+  // 0xC0 (-64). A caller that does not use them, or the carriage returns,
+  // does not pay for the compare.
   const __m128i continuacao = _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xC0)));
   return {~static_cast<unsigned>(_mm_movemask_epi8(fora)) & 0xFFFFU,
           static_cast<unsigned>(_mm_movemask_epi8(zero)),
           static_cast<unsigned>(_mm_movemask_epi8(nova_linha)),
-          static_cast<unsigned>(_mm_movemask_epi8(continuacao))};
+          static_cast<unsigned>(_mm_movemask_epi8(continuacao)),
+          static_cast<unsigned>(_mm_movemask_epi8(igual(v, '\r')))};
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "line_scan.hpp"
+#include "line_walk.hpp"
 #include "messages.hpp"
 #include "padding.hpp"
 #include "report_writer.hpp"
@@ -191,8 +192,11 @@ static_assert(MAX_RELATORIO <= MAX_PEDACO, "a line report fits in a reserved pie
 }
 
 // The scan without a report: the same lines and words, the index alone.
-// Each line is read into a buffer of its own, in static storage, so that
-// what a read past the line's text sees there is defined.
+// The lines that end in the reader's buffer are walked where they lie;
+// the rest of the buffer, a line not yet read to its end or one the walk
+// does not take, is read a line at a time into a buffer of its own, in
+// static storage, so that what a read past the line's text sees there is
+// defined. Counting characters, every line is read so.
 template <bool CARACTERES>
 [[gnu::noinline]] void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras,
                                             indice* indice_palavras) {
@@ -200,15 +204,30 @@ template <bool CARACTERES>
   monta_nao_vistas(palavras, &nao_vistas);
   alignas(16) static char linha[TAM_TEXTO + 2 * FOLGA];
   mapa_linha mapa;
-  for (long long lin = 0; le_linha_mapeada<CARACTERES>(&leitor, linha, &mapa) > 0; ++lin) {
+  auto pode_ser = [&nao_vistas](const char* inicio, int tam) {
+    return pode_ser_nao_vista(nao_vistas, inicio, tam);
+  };
+  auto oferece = [&](const char* inicio, int tam, long long lin, int col) {
+    oferece_se_nao_vista(&nao_vistas, palavras, indice_palavras, inicio, tam, lin, col);
+  };
+  bool linha_a_linha = false;  // the walk stopped in this buffer: the rest goes a line at a time
+  for (long long lin = 0;; ++lin) {
+    if constexpr (!CARACTERES) {
+      // A line the walk does not take comes seldom alone (a text written
+      // with CR LF has them all): after one, the rest of the buffer is read
+      // a line at a time.
+      if (linha_a_linha) linha_a_linha = leitor.fim - leitor.inicio >= TAM_TEXTO;
+      if (!linha_a_linha)
+        linha_a_linha = !percorre_linhas_inteiras(&leitor, &lin, pode_ser, oferece);
+    }
+    if (le_linha_mapeada<CARACTERES>(&leitor, linha, &mapa) <= 0) break;
     int pos = 0;
     int col = 0;
     int tam = 0;
     while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
       const char* inicio = linha + col;
-      if (pode_ser_nao_vista(nao_vistas, inicio, tam)) [[unlikely]] {
-        oferece_se_nao_vista(&nao_vistas, palavras, indice_palavras, inicio, tam, lin,
-                             coluna_no_mapa<CARACTERES>(mapa, col));
+      if (pode_ser(inicio, tam)) [[unlikely]] {
+        oferece(inicio, tam, lin, coluna_no_mapa<CARACTERES>(mapa, col));
       }
     }
   }

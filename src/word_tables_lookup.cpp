@@ -96,7 +96,7 @@ int retira_nao_vista(palavras_nao_vistas* v, const lista_palavras& lst, const ch
   // Its bit leaves the filter, unless a word still not met shares it.
   const unsigned bit = v->bit[slot];
   bool compartilhado = false;
-  for (int i = 0; i < v->num_elem; ++i) compartilhado |= v->nao_vista[i] && v->bit[i] == bit;
+  for (int i = 0; i < v->num_elem; ++i) compartilhado |= v->nao_vista[i] & (v->bit[i] == bit);
   if (!compartilhado) v->filtro[bit / 64] &= ~(std::uint64_t{1} << (bit % 64));
   return slot;
 }

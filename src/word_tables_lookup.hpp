@@ -106,7 +106,8 @@ inline std::uint64_t primeiros_bytes(const char* p, int n) {
 }
 
 inline std::uint64_t chave_palavra(const char* palavra, int tam) {
-  return (primeiros_bytes(palavra, tam) ^ static_cast<std::uint64_t>(tam)) * MULTIPLICADOR_HASH;
+  const auto n = static_cast<unsigned>(tam);  // 0 to 255: no sign to carry into the key
+  return (primeiros_bytes(palavra, tam) ^ std::uint64_t{n}) * MULTIPLICADOR_HASH;
 }
 
 /// The filter's bit for a word: the top bits of its key.

@@ -1,5 +1,6 @@
 // Tests of the scan's line reader and word cursor, against le_linha and
-// get_palavra on files and pipes, and of the byte classification kernels.
+// get_palavra on files and pipes, of the walk of whole lines in place,
+// against the reader, and of the byte classification kernels.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/time.h>
@@ -12,11 +13,13 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "byte_class.hpp"
 #include "line_scan.hpp"
+#include "line_walk.hpp"
 #include "text_fixtures.hpp"
 
 namespace {
@@ -26,20 +29,21 @@ using namespace std::string_literals;
 // The classes of 16 bytes by the rules: nine separators, the zero byte, and
 // every other value a word byte; 0x80 to 0xBF continue a UTF-8 character.
 classes_16 classes_by_the_rules(const unsigned char* p) {
-  classes_16 c = {0, 0, 0, 0};
+  classes_16 c = {0, 0, 0, 0, 0};
   for (unsigned k = 0; k < 16; ++k) {
     const bool separator = p[k] != 0 && std::strchr(" .,;:?!-\n", p[k]) != nullptr;
     c.de_palavra |= unsigned{p[k] != 0 && !separator} << k;
     c.zero |= unsigned{p[k] == 0} << k;
     c.nova_linha |= unsigned{p[k] == '\n'} << k;
     c.continuacao |= unsigned{p[k] >= 0x80 && p[k] <= 0xBF} << k;
+    c.retorno |= unsigned{p[k] == '\r'} << k;
   }
   return c;
 }
 
 bool operator==(const classes_16& a, const classes_16& b) {
   return a.de_palavra == b.de_palavra && a.zero == b.zero && a.nova_linha == b.nova_linha &&
-         a.continuacao == b.continuacao;
+         a.continuacao == b.continuacao && a.retorno == b.retorno;
 }
 
 // Every byte value at every place of a block, among random neighbours: each
@@ -219,6 +223,87 @@ TEST(LeLinhaMapeada, ColumnsInCharactersCountTheBytesThatStartOne) {
     }
     expect_same_lines(from_a_file<true>(all[i]), expected, "in characters", i);
   }
+}
+
+// A word offered by a scan: its line, its column and its bytes.
+struct Offer {
+  long long lin;
+  int col;
+  std::string word;
+  bool operator==(const Offer&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Offer& o) {
+  return os << o.lin << ':' << o.col << ' ' << o.word;
+}
+
+// Every word of the text read from `fd` by the reader and its cursor.
+std::vector<Offer> offers_line_by_line(int fd) {
+  auto leitor = std::make_unique<leitor_linhas>();
+  inicia_leitor(leitor.get(), fd);
+  std::vector<Offer> offers;
+  char linha[TAM_TEXTO];
+  mapa_linha mapa;
+  for (long long lin = 0; le_linha_mapeada(leitor.get(), linha, &mapa) > 0; ++lin) {
+    int pos = 0;
+    int col = 0;
+    for (int tam; (tam = proxima_palavra(&mapa, &col, &pos)) > 0;)
+      offers.push_back({lin, col, std::string(linha + col, static_cast<std::size_t>(tam))});
+  }
+  return offers;
+}
+
+// The words of the text read from `fd` with the whole lines walked in place
+// and a line read by the reader wherever the walk ends or stops; a word
+// offered again at a place already offered is dropped. `stops` counts the
+// walks that stopped at a line they do not take.
+std::vector<Offer> offers_walked(int fd, int* stops) {
+  auto leitor = std::make_unique<leitor_linhas>();
+  inicia_leitor(leitor.get(), fd);
+  std::vector<Offer> offers;
+  std::set<std::pair<long long, int>> places;
+  auto offer = [&offers, &places](const char* inicio, int tam, long long lin, int col) {
+    if (places.insert({lin, col}).second)
+      offers.push_back({lin, col, std::string(inicio, static_cast<std::size_t>(tam))});
+  };
+  auto every_word = [](const char*, int) { return true; };
+  char linha[TAM_TEXTO];
+  mapa_linha mapa;
+  for (long long lin = 0;; ++lin) {
+    const std::size_t at = leitor->inicio;
+    if (!percorre_linhas_inteiras(leitor.get(), &lin, every_word, offer)) {
+      ++*stops;
+      const std::size_t stop = leitor->inicio;
+      const char* near = leitor->dados + stop;
+      const std::size_t span = std::min<std::size_t>(leitor->fim - stop, 64 + TAM_TEXTO + 1);
+      EXPECT_GE(stop, at);
+      EXPECT_TRUE(std::memchr(near, '\0', span) != nullptr || std::memchr(near, '\r', span) != nullptr)
+          << "stopped at " << stop << " with no zero byte or CR near";
+    }
+    if (le_linha_mapeada(leitor.get(), linha, &mapa) <= 0) break;
+    int pos = 0;
+    int col = 0;
+    for (int tam; (tam = proxima_palavra(&mapa, &col, &pos)) > 0;) offer(linha + col, tam, lin, col);
+  }
+  return offers;
+}
+
+// Walked in place, whole lines give the words the reader gives, at the same
+// lines and columns, from a file and from a pipe in pieces; the walk stops
+// only near a zero byte or a CR, and the reader then gives the same words.
+TEST(PercorreLinhasInteiras, OffersTheWordsTheReaderHandsOut) {
+  const std::vector<std::string> all = texts_of_every_line_shape();
+  int stops = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const int fd = file_of(all[i]);
+    const std::vector<Offer> expected = offers_line_by_line(fd);
+    lseek(fd, 0, SEEK_SET);
+    ASSERT_EQ(offers_walked(fd, &stops), expected) << "file, text " << i;
+    close(fd);
+    pipe_fed_in_pieces fed(all[i], static_cast<unsigned>(i), 1 + i % 300);
+    ASSERT_EQ(offers_walked(fed.read_end(), &stops), expected) << "pipe, text " << i;
+  }
+  EXPECT_GT(stops, 0) << "no text made the walk stop";
 }
 
 std::atomic<int> alarms{0};

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,48 @@ TEST(CriarIndiceFd, APipeOrNoReportGivesWhatTheFileGives) {
     ASSERT_EQ(from_pipe.output, from_file.output) << "text " << i;
     ASSERT_EQ(index_of(*from_pipe.ind), index_of(*from_file.ind)) << "text " << i;
     ASSERT_EQ(index_of(*no_report.ind), index_of(*from_file.ind)) << "text " << i;
+  }
+}
+
+// Up to MAX_PALAVRAS of the distinct words of `text`, spread over it: with
+// each of them important, the index holds a first place all along the text.
+std::unique_ptr<lista_palavras> words_spread_over(const std::string& text) {
+  std::vector<std::string> distinct;
+  std::set<std::string> seen;
+  std::string word;
+  for (char c : text + '\n') {
+    if (c != '\0' && std::strchr(" .,;:?!-\n", c) == nullptr) {
+      word += c;
+      continue;
+    }
+    if (!word.empty() && word.size() <= static_cast<std::size_t>(TAM_MAX_PALAVRA) && seen.insert(word).second)
+      distinct.push_back(word);
+    word.clear();
+  }
+  auto lst = std::make_unique<lista_palavras>();
+  lst->num_elem = 0;
+  const std::size_t step = distinct.size() / MAX_PALAVRAS + 1;
+  for (std::size_t i = 0; i < distinct.size() && lst->num_elem < MAX_PALAVRAS; i += step)
+    std::strcpy(lst->palavras[lst->num_elem++], distinct[i].c_str());
+  return lst;
+}
+
+// Without a report the scan walks whole lines in place: with the words of
+// each text important, its index is the one the report's scan fills, from a
+// file and from a pipe in pieces.
+TEST(CriarIndiceFd, NoReportIndexesEveryWordWhereTheReportDoes) {
+  const std::vector<std::string> texts = texts_of_every_line_shape();
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::unique_ptr<lista_palavras> words = words_spread_over(texts[i]);
+    std::FILE* f = file_holding(texts[i]);
+    const Scan with_report = scan_fd(fileno(f), *words, true);
+    std::rewind(f);
+    const Scan no_report = scan_fd(fileno(f), *words, false);
+    std::fclose(f);
+    pipe_fed_in_pieces fed(texts[i], static_cast<unsigned>(i) + 7, 1 + i % 500);
+    const Scan piped = scan_fd(fed.read_end(), *words, false);
+    ASSERT_EQ(index_of(*no_report.ind), index_of(*with_report.ind)) << "text " << i;
+    ASSERT_EQ(index_of(*piped.ind), index_of(*with_report.ind)) << "pipe, text " << i;
   }
 }
 

@@ -58,7 +58,8 @@ class pipe_fed_in_pieces {
 
 /// Texts with every line shape a reader must get right: cuts at 255 bytes,
 /// CR LF at the cut, zero bytes, byte-order marks, no final newline; random
-/// ones; and two larger than the scan's read buffer.
+/// ones, with all of these or with none; and two larger than the scan's
+/// read buffer.
 inline std::vector<std::string> texts_of_every_line_shape() {
   using namespace std::string_literals;
   const std::string b253(253, 'b'), b254(254, 'b'), b255(255, 'b');
@@ -93,6 +94,24 @@ inline std::vector<std::string> texts_of_every_line_shape() {
       const bool plain = long_lines || rng() % 8 != 0;
       s += plain && rng() % 4 != 0 ? 'a' : alphabet[rng() % (sizeof alphabet - 1)];
       if (!long_lines && rng() % 40 == 0) s += '\n';
+    }
+    t.push_back(s);
+  }
+  // Words and separators only, no zero byte or CR: lines of up to 700
+  // bytes, so that cuts fall at every place of a 64-byte group, words of up
+  // to 90 bytes across groups and cuts, newlines right at a cut.
+  for (int round = 0; round < 60; ++round) {
+    std::string s;
+    const std::size_t size = 200 + rng() % 4000;
+    while (s.size() < size) {
+      const std::size_t start = s.size();
+      const std::size_t line = rng() % 3 == 0 ? 240 + rng() % 460 : rng() % 90;
+      while (s.size() < start + line) {
+        s += std::string(1 + rng() % (rng() % 8 == 0 ? 90 : 6), static_cast<char>('a' + rng() % 3));
+        s += " .,;:?!-"[rng() % 8];
+      }
+      if (s.size() - start >= 255 && rng() % 4 == 0) s.resize(start + 255);  // a newline right at the cut
+      s += '\n';
     }
     t.push_back(s);
   }
