@@ -239,16 +239,14 @@ std::ostream& operator<<(std::ostream& os, const Offer& o) {
 
 // Every word of the text read from `fd` by the reader and its cursor.
 std::vector<Offer> offers_line_by_line(int fd) {
-  auto leitor = std::make_unique<leitor_linhas>();
-  inicia_leitor(leitor.get(), fd);
   std::vector<Offer> offers;
-  char linha[TAM_TEXTO];
-  mapa_linha mapa;
-  for (long long lin = 0; le_linha_mapeada(leitor.get(), linha, &mapa) > 0; ++lin) {
-    int pos = 0;
-    int col = 0;
-    for (int tam; (tam = proxima_palavra(&mapa, &col, &pos)) > 0;)
-      offers.push_back({lin, col, std::string(linha + col, static_cast<std::size_t>(tam))});
+  const std::vector<Line> lines = by_the_reader(fd);
+  for (std::size_t lin = 0; lin < lines.size(); ++lin) {
+    for (const Word& w : lines[lin].words) {
+      offers.push_back({static_cast<long long>(lin), w.col,
+                        lines[lin].bytes.substr(static_cast<std::size_t>(w.col),
+                                                static_cast<std::size_t>(w.tam))});
+    }
   }
   return offers;
 }
