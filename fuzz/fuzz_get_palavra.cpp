@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "byte_class.hpp"
+#if INDEXADOR_AVX2
+#include "byte_class_avx2.hpp"
+#include "line_walk.hpp"
+#endif
 #include "check.hpp"
 #include "model.hpp"
 #include "text_input.hpp"
@@ -34,6 +38,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(k == expected.size());
   FUZZ_CHECK(pos == static_cast<int>(text.size()) && col == pos);
   for (std::size_t i = TAM_TEXTO; i < palavra.size(); ++i) FUZZ_CHECK(palavra[i] == '\x5a');
+
+#if INDEXADOR_AVX2
+  // The 32-byte kernel, where the processor runs it: each half as the
+  // portable kernel classifies it.
+  static const bool com_avx2 = processador_tem_avx2();
+  for (std::size_t i = 0; com_avx2 && i + 32 <= size; ++i) {
+    const char* p = reinterpret_cast<const char*>(data + i);
+    const classes_32 a = classifica_32_avx2(p);
+    const classes_16 lo = classifica_16_escalar(p);
+    const classes_16 hi = classifica_16_escalar(p + 16);
+    FUZZ_CHECK(a.de_palavra == (lo.de_palavra | hi.de_palavra << 16) &&
+               a.zero == (lo.zero | hi.zero << 16) &&
+               a.nova_linha == (lo.nova_linha | hi.nova_linha << 16) &&
+               a.continuacao == (lo.continuacao | hi.continuacao << 16) &&
+               a.retorno == (lo.retorno | hi.retorno << 16));
+  }
+#endif
 
   // Both byte classification kernels, on every 16 bytes of the input.
   for (std::size_t i = 0; i + 16 <= size; ++i) {

@@ -107,25 +107,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::fclose(b);
 
-  // The walk of whole lines, and the reader where it ends or stops; a word
-  // offered again at a place already offered does not count twice.
-  FUZZ_CHECK(lseek(fd, 0, SEEK_SET) == 0);
-  inicia_leitor(&leitor, fd);
-  std::vector<oferta> andadas;
-  std::set<std::pair<long long, int>> lugares;
-  auto oferece = [&](const char* inicio, int tam, long long lin, int col) {
-    if (lugares.insert({lin, col}).second)
-      andadas.emplace_back(lin, col, std::string(inicio, static_cast<std::size_t>(tam)));
+  // The walk of whole lines with each kernel this processor runs, and the
+  // reader where it ends or stops; a word offered again at a place already
+  // offered does not count twice.
+  static palavras_nao_vistas toda_palavra;  // a filter that lets every word through
+  std::memset(toda_palavra.filtro, 0xFF, sizeof toda_palavra.filtro);
+  using percurso = bool (*)(leitor_linhas*, long long*, const palavras_nao_vistas&,
+                            oferta_de_palavra, void*);
+  std::vector<percurso> percursos = {percorre_linhas_inteiras_base};
+#if INDEXADOR_AVX2
+  if (processador_tem_avx2()) percursos.push_back(percorre_linhas_inteiras_avx2);
+#endif
+  struct ofertas {
+    std::vector<oferta> andadas;
+    std::set<std::pair<long long, int>> lugares;
   };
-  auto toda_palavra = [](const char*, int) { return true; };
-  for (long long lin = 0;; ++lin) {
-    percorre_linhas_inteiras(&leitor, &lin, toda_palavra, oferece);
-    mapa_linha mapa{};
-    if (le_linha_mapeada<false>(&leitor, linha_a, &mapa) <= 0) break;
-    int pos = 0;
-    int col = 0;
-    for (int tam; (tam = proxima_palavra(&mapa, &col, &pos)) > 0;) oferece(linha_a + col, tam, lin, col);
+  auto oferece = [](void* contexto, const char* inicio, int tam, long long lin, int col) {
+    auto* o = static_cast<ofertas*>(contexto);
+    if (o->lugares.insert({lin, col}).second)
+      o->andadas.emplace_back(lin, col, std::string(inicio, static_cast<std::size_t>(tam)));
+  };
+  for (percurso percorre : percursos) {
+    FUZZ_CHECK(lseek(fd, 0, SEEK_SET) == 0);
+    inicia_leitor(&leitor, fd);
+    ofertas o;
+    for (long long lin = 0;; ++lin) {
+      percorre(&leitor, &lin, toda_palavra, oferece, &o);
+      mapa_linha mapa{};
+      if (le_linha_mapeada<false>(&leitor, linha_a, &mapa) <= 0) break;
+      int pos = 0;
+      int col = 0;
+      for (int tam; (tam = proxima_palavra(&mapa, &col, &pos)) > 0;)
+        oferece(&o, linha_a + col, tam, lin, col);
+    }
+    FUZZ_CHECK(o.andadas == esperadas);
   }
-  FUZZ_CHECK(andadas == esperadas);
   return 0;
 }

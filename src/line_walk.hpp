@@ -1,25 +1,28 @@
 // The index scan's walk of whole lines: the lines that end in the reader's
 // buffer are taken where they lie, 64 bytes at a time, with no line copied
-// or mapped; only a word that a filter lets through is placed in its line
-// and column.
+// or mapped; only a word that the filter lets through is placed in its line
+// and column. The walk is made once for each byte classification kernel
+// (line_walk.cpp for the build's 16-byte one, line_walk_avx2.cpp for
+// processors with AVX2), and the one this processor runs is chosen once.
 #pragma once
 
-#include <string.h>  // memrchr
-
-#include <bit>
-#include <cstddef>
-#include <cstdint>
-
-#include "byte_class.hpp"
 #include "line_scan.hpp"
+#include "word_tables_lookup.hpp"
+
+/// What the walk does with a word the filter lets through: `tam` bytes at
+/// `inicio`, at line `lin` and column `col` (in bytes, from 0), and the
+/// `contexto` the walk was given.
+using oferta_de_palavra = void (*)(void* contexto, const char* inicio, int tam, long long lin,
+                                   int col);
 
 /// Walk the lines at the front of `l`'s unread bytes that end in a newline
 /// there, from `l->inicio`, the start of line number `*lin` (from 0). For
-/// each of their words for which `pode_ser(inicio, tam)` is true, calls
-/// `oferece(inicio, tam, lin, col)`: the same words with the same line and
-/// column (in bytes) that le_linha_mapeada and proxima_palavra hand out
-/// over those lines, a line longer than 255 bytes cut as they cut it.
-/// Moves `l->inicio` and `*lin` past the lines walked, and returns true.
+/// each of their words that pode_ser_nao_vista(nao_vistas, ...) lets
+/// through, calls `oferece`: the same words with the same line and column
+/// that le_linha_mapeada and proxima_palavra hand out over those lines, a
+/// line longer than 255 bytes cut as they cut it. `oferece` may take words
+/// out of `nao_vistas`. Moves `l->inicio` and `*lin` past the lines walked,
+/// and returns true.
 /// The walk does not take a line that holds a zero byte or a carriage
 /// return (which, right before a newline, is no part of the line): it stops
 /// at the start of a line at most 64 bytes before that one, sets
@@ -27,148 +30,23 @@
 /// reads on from there. The words of the line it stops at may have been
 /// offered already, at the same places: offering them again must change
 /// nothing.
-template <class PodeSer, class Oferece>
-inline bool percorre_linhas_inteiras(leitor_linhas* l, long long* lin, PodeSer&& pode_ser,
-                                     Oferece&& oferece);
+bool percorre_linhas_inteiras(leitor_linhas* l, long long* lin,
+                              const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
+                              void* contexto);
 
-// Inline below: the scan calls it for every buffer, and the two calls
-// it makes for every word must stay in registers.
+/// percorre_linhas_inteiras with the build's 16-byte classification, for
+/// any processor; the tests compare it with the other.
+bool percorre_linhas_inteiras_base(leitor_linhas* l, long long* lin,
+                                   const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
+                                   void* contexto);
 
-/// What the walk knows at a 64-byte group of the buffer: bit k of each mask
-/// is byte k of the group.
-struct grupo_percorrido {
-  std::uint64_t palavra;     ///< a word byte
-  std::uint64_t nova_linha;  ///< a newline
-  std::uint64_t recusado;    ///< a byte the walk leaves to the reader: a zero or a carriage return
-};
+#if INDEXADOR_AVX2
+/// Whether this processor has AVX2, BMI1 and BMI2, which the walk below needs.
+bool processador_tem_avx2();
 
-/// The place of the lowest bit set in `bits`, which has one.
-[[gnu::always_inline]] inline unsigned posicao(std::uint64_t bits) {
-  return static_cast<unsigned>(std::countr_zero(bits));
-}
-
-/// Add the classes of the 16 bytes at `p + k` to `g`, at their place.
-[[gnu::always_inline]] inline void classifica_bloco(grupo_percorrido* g, const char* p,
-                                                    std::size_t k) {
-  const classes_16 c = classifica_16(p + k);
-  g->palavra |= std::uint64_t{c.de_palavra} << k;
-  g->nova_linha |= std::uint64_t{c.nova_linha} << k;
-  g->recusado |= std::uint64_t{c.zero | c.retorno} << k;
-}
-
-/// Classify the `n` (1 to 64) bytes at `p`; the blocks read may reach
-/// FOLGA bytes past them, and nothing there counts.
-[[gnu::always_inline]] inline grupo_percorrido classifica_grupo(const char* p, std::size_t n) {
-  grupo_percorrido g = {};
-  if (n == 64) {
-    classifica_bloco(&g, p, 0);
-    classifica_bloco(&g, p, 16);
-    classifica_bloco(&g, p, 32);
-    classifica_bloco(&g, p, 48);
-    return g;
-  }
-  for (std::size_t k = 0; k < n; k += BLOCO_CLASSIFICADO) classifica_bloco(&g, p, k);
-  const std::uint64_t dentro = (std::uint64_t{1} << n) - 1;
-  g.palavra &= dentro;
-  g.nova_linha &= dentro;
-  g.recusado &= dentro;
-  return g;
-}
-
-template <class PodeSer, class Oferece>
-[[gnu::always_inline]] inline bool percorre_linhas_inteiras(leitor_linhas* l, long long* lin,
-                                                            PodeSer&& pode_ser, Oferece&& oferece) {
-  const char* const dados = l->dados;
-  const void* ultima = memrchr(dados + l->inicio, '\n', l->fim - l->inicio);
-  if (ultima == nullptr) return true;  // no whole line
-  const auto fim = static_cast<std::size_t>(static_cast<const char*>(ultima) - dados) + 1;
-
-  // The line open where the group starts: where it began, and its number.
-  std::size_t linha_inicio = l->inicio;
-  long long linha = *lin;
-  std::uint64_t vem_palavra = 0;  // bit 0: the byte before the group is a word byte
-  std::size_t pendente = 0;       // the start of a word that began in an earlier group
-  bool ha_pendente = false;
-
-  // Offer the word at `inicio` of `tam` bytes, read in the group at `g`, at
-  // its line and column: those of the line open at the group's start, or of
-  // one that starts in the group before the word. Rare: only a word that
-  // the filter lets through comes here.
-  auto oferece_no_lugar = [&](std::size_t g, const grupo_percorrido& c, std::size_t corte,
-                              bool cortou, std::size_t inicio, int tam) {
-    long long n = linha;
-    std::size_t comeco = linha_inicio;
-    if (inicio >= g) {
-      const std::uint64_t antes = c.nova_linha & ((std::uint64_t{1} << (inicio - g)) - 1);
-      if (cortou && corte <= inicio) ++n, comeco = corte;
-      if (antes != 0) {
-        n += conta_bits(antes);
-        comeco = g + 64 - static_cast<std::size_t>(std::countl_zero(antes));
-      }
-    }
-    oferece(dados + inicio, tam, n, static_cast<int>(inicio - comeco));
-  };
-
-  for (std::size_t g = l->inicio; g < fim; g += 64) {
-    const std::size_t n = fim - g < 64 ? fim - g : 64;
-    grupo_percorrido c = classifica_grupo(dados + g, n);
-    if (c.recusado != 0) [[unlikely]] {
-      l->inicio = linha_inicio;
-      *lin = linha;
-      return false;
-    }
-    const std::uint64_t depois_de_palavra = (c.palavra << 1) | vem_palavra;
-    std::uint64_t inicios = c.palavra & ~depois_de_palavra;
-    std::uint64_t fins = ~c.palavra & depois_de_palavra;
-
-    // A line that reaches 255 bytes with no newline among them is cut there:
-    // its rest is the next line, and a word across the cut is two.
-    const std::size_t corte = linha_inicio + (TAM_TEXTO - 1);
-    bool cortou = false;
-    if (corte < g + 64) [[unlikely]] {
-      const std::size_t primeira =
-          c.nova_linha != 0 ? g + static_cast<std::size_t>(std::countr_zero(c.nova_linha)) : fim;
-      cortou = primeira >= corte;
-      if (cortou) {
-        const std::uint64_t bit = std::uint64_t{1} << (corte - g);
-        inicios |= c.palavra & bit;
-        fins |= depois_de_palavra & bit;
-      }
-    }
-
-    // Starts and ends alternate. A word that began in an earlier group ends
-    // at this group's first end; the last start may have its end in a
-    // later group.
-    if (ha_pendente && fins != 0) {
-      const std::size_t f = g + posicao(fins);
-      fins &= fins - 1;
-      ha_pendente = false;
-      const auto tam = static_cast<int>(f - pendente);
-      if (pode_ser(dados + pendente, tam)) oferece_no_lugar(g, c, corte, cortou, pendente, tam);
-    }
-    while (inicios != 0) {
-      const std::size_t i = g + posicao(inicios);
-      inicios &= inicios - 1;
-      if (fins == 0) {
-        pendente = i;
-        ha_pendente = true;
-        break;
-      }
-      const std::size_t f = g + posicao(fins);
-      fins &= fins - 1;
-      const auto tam = static_cast<int>(f - i);
-      if (pode_ser(dados + i, tam)) [[unlikely]]
-        oferece_no_lugar(g, c, corte, cortou, i, tam);
-    }
-
-    if (cortou) ++linha, linha_inicio = corte;
-    if (c.nova_linha != 0) {
-      linha += conta_bits(c.nova_linha);
-      linha_inicio = g + 64 - static_cast<std::size_t>(std::countl_zero(c.nova_linha));
-    }
-    vem_palavra = c.palavra >> 63;
-  }
-  l->inicio = fim;
-  *lin = linha;
-  return true;
-}
+/// percorre_linhas_inteiras classifying 32 bytes at a time with AVX2. Only
+/// a processor for which processador_tem_avx2() is true may run it.
+bool percorre_linhas_inteiras_avx2(leitor_linhas* l, long long* lin,
+                                   const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
+                                   void* contexto);
+#endif

@@ -191,6 +191,19 @@ static_assert(MAX_RELATORIO <= MAX_PEDACO, "a line report fits in a reserved pie
   insere_indice_palavras(indice_palavras, palavra, lin, col);
 }
 
+// What the walk of whole lines offers a word to: the index, through the
+// words not met yet.
+struct oferta_ao_indice {
+  palavras_nao_vistas* nao_vistas;
+  const lista_palavras* palavras;
+  indice* indice_palavras;
+};
+
+void oferece_ao_indice(void* contexto, const char* inicio, int tam, long long lin, int col) {
+  const auto* o = static_cast<const oferta_ao_indice*>(contexto);
+  oferece_se_nao_vista(o->nao_vistas, *o->palavras, o->indice_palavras, inicio, tam, lin, col);
+}
+
 // The scan without a report: the same lines and words, the index alone.
 // The lines that end in the reader's buffer are walked where they lie;
 // the rest of the buffer, a line not yet read to its end or one the walk
@@ -202,14 +215,9 @@ template <bool CARACTERES>
                                             indice* indice_palavras) {
   palavras_nao_vistas nao_vistas;
   monta_nao_vistas(palavras, &nao_vistas);
+  oferta_ao_indice ao_indice{&nao_vistas, &palavras, indice_palavras};
   alignas(16) static char linha[TAM_TEXTO + 2 * FOLGA];
   mapa_linha mapa;
-  auto pode_ser = [&nao_vistas](const char* inicio, int tam) {
-    return pode_ser_nao_vista(nao_vistas, inicio, tam);
-  };
-  auto oferece = [&](const char* inicio, int tam, long long lin, int col) {
-    oferece_se_nao_vista(&nao_vistas, palavras, indice_palavras, inicio, tam, lin, col);
-  };
   bool linha_a_linha = false;  // the walk stopped in this buffer: the rest goes a line at a time
   for (long long lin = 0;; ++lin) {
     if constexpr (!CARACTERES) {
@@ -217,8 +225,10 @@ template <bool CARACTERES>
       // with CR LF has them all): after one, the rest of the buffer is read
       // a line at a time.
       if (linha_a_linha) linha_a_linha = leitor.fim - leitor.inicio >= TAM_TEXTO;
-      if (!linha_a_linha)
-        linha_a_linha = !percorre_linhas_inteiras(&leitor, &lin, pode_ser, oferece);
+      if (!linha_a_linha) {
+        linha_a_linha =
+            !percorre_linhas_inteiras(&leitor, &lin, nao_vistas, oferece_ao_indice, &ao_indice);
+      }
     }
     if (le_linha_mapeada<CARACTERES>(&leitor, linha, &mapa) <= 0) break;
     int pos = 0;
@@ -226,8 +236,9 @@ template <bool CARACTERES>
     int tam = 0;
     while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
       const char* inicio = linha + col;
-      if (pode_ser(inicio, tam)) [[unlikely]] {
-        oferece(inicio, tam, lin, coluna_no_mapa<CARACTERES>(mapa, col));
+      if (pode_ser_nao_vista(nao_vistas, inicio, tam)) [[unlikely]] {
+        oferece_se_nao_vista(&nao_vistas, palavras, indice_palavras, inicio, tam, lin,
+                             coluna_no_mapa<CARACTERES>(mapa, col));
       }
     }
   }

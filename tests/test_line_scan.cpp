@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "byte_class.hpp"
+#if INDEXADOR_AVX2
+#include "byte_class_avx2.hpp"
+#endif
 #include "line_scan.hpp"
 #include "line_walk.hpp"
 #include "text_fixtures.hpp"
@@ -65,6 +68,31 @@ TEST(Classifica16, EveryKernelGivesTheClassesOfEveryByte) {
     }
   }
 }
+
+#if INDEXADOR_AVX2
+// The same for the 32-byte kernel, on processors that have AVX2: each half
+// gets the classes the rules give.
+TEST(Classifica32, TheAvx2KernelGivesTheClassesOfEveryByte) {
+  if (!processador_tem_avx2()) GTEST_SKIP() << "this processor has no AVX2";
+  std::mt19937 rng(4);
+  for (int v = 0; v < 256; ++v) {
+    for (int k = 0; k < 32; ++k) {
+      unsigned char block[32];
+      for (unsigned char& b : block) b = static_cast<unsigned char>(rng());
+      block[k] = static_cast<unsigned char>(v);
+      const classes_32 got = classifica_32_avx2(reinterpret_cast<const char*>(block));
+      const classes_16 low = classes_by_the_rules(block);
+      const classes_16 high = classes_by_the_rules(block + 16);
+      auto joined = [](unsigned a, unsigned b) { return a | b << 16; };
+      EXPECT_EQ(got.de_palavra, joined(low.de_palavra, high.de_palavra)) << v << " at " << k;
+      EXPECT_EQ(got.zero, joined(low.zero, high.zero)) << v << " at " << k;
+      EXPECT_EQ(got.nova_linha, joined(low.nova_linha, high.nova_linha)) << v << " at " << k;
+      EXPECT_EQ(got.continuacao, joined(low.continuacao, high.continuacao)) << v << " at " << k;
+      EXPECT_EQ(got.retorno, joined(low.retorno, high.retorno)) << v << " at " << k;
+    }
+  }
+}
+#endif
 
 struct Word {
   int col, tam;
@@ -251,25 +279,53 @@ std::vector<Offer> offers_line_by_line(int fd) {
   return offers;
 }
 
-// The words of the text read from `fd` with the whole lines walked in place
-// and a line read by the reader wherever the walk ends or stops; a word
-// offered again at a place already offered is dropped. `stops` counts the
-// walks that stopped at a line they do not take.
-std::vector<Offer> offers_walked(int fd, int* stops) {
-  auto leitor = std::make_unique<leitor_linhas>();
-  inicia_leitor(leitor.get(), fd);
+// A walk of whole lines: the one the program chose, or one kernel's.
+using Walk = bool (*)(leitor_linhas*, long long*, const palavras_nao_vistas&, oferta_de_palavra,
+                      void*);
+
+// The walks this build has, and that this processor runs, by name.
+std::vector<std::pair<std::string, Walk>> walks() {
+  std::vector<std::pair<std::string, Walk>> w = {{"chosen", percorre_linhas_inteiras},
+                                                 {"base", percorre_linhas_inteiras_base}};
+#if INDEXADOR_AVX2
+  if (processador_tem_avx2()) w.emplace_back("AVX2", percorre_linhas_inteiras_avx2);
+#endif
+  return w;
+}
+
+// A filter that lets every word through.
+std::unique_ptr<palavras_nao_vistas> every_word() {
+  auto v = std::make_unique<palavras_nao_vistas>();
+  std::memset(v->filtro, 0xFF, sizeof v->filtro);
+  return v;
+}
+
+// What the walk and the reader offered, once for each place.
+struct Offered {
   std::vector<Offer> offers;
   std::set<std::pair<long long, int>> places;
-  auto offer = [&offers, &places](const char* inicio, int tam, long long lin, int col) {
-    if (places.insert({lin, col}).second)
-      offers.push_back({lin, col, std::string(inicio, static_cast<std::size_t>(tam))});
-  };
-  auto every_word = [](const char*, int) { return true; };
+};
+
+void offer(void* contexto, const char* inicio, int tam, long long lin, int col) {
+  auto* o = static_cast<Offered*>(contexto);
+  if (o->places.insert({lin, col}).second)
+    o->offers.push_back({lin, col, std::string(inicio, static_cast<std::size_t>(tam))});
+}
+
+// The words of the text read from `fd` with the whole lines walked in place
+// by `walk` and a line read by the reader wherever the walk ends or stops;
+// a word offered again at a place already offered is dropped. `stops`
+// counts the walks that stopped at a line they do not take.
+std::vector<Offer> offers_walked(int fd, Walk walk, int* stops) {
+  auto leitor = std::make_unique<leitor_linhas>();
+  inicia_leitor(leitor.get(), fd);
+  const std::unique_ptr<palavras_nao_vistas> all = every_word();
+  Offered offered;
   char linha[TAM_TEXTO];
   mapa_linha mapa;
   for (long long lin = 0;; ++lin) {
     const std::size_t at = leitor->inicio;
-    if (!percorre_linhas_inteiras(leitor.get(), &lin, every_word, offer)) {
+    if (!walk(leitor.get(), &lin, *all, offer, &offered)) {
       ++*stops;
       const std::size_t stop = leitor->inicio;
       const char* near = leitor->dados + stop;
@@ -281,27 +337,32 @@ std::vector<Offer> offers_walked(int fd, int* stops) {
     if (le_linha_mapeada(leitor.get(), linha, &mapa) <= 0) break;
     int pos = 0;
     int col = 0;
-    for (int tam; (tam = proxima_palavra(&mapa, &col, &pos)) > 0;) offer(linha + col, tam, lin, col);
+    for (int tam; (tam = proxima_palavra(&mapa, &col, &pos)) > 0;)
+      offer(&offered, linha + col, tam, lin, col);
   }
-  return offers;
+  return offered.offers;
 }
 
-// Walked in place, whole lines give the words the reader gives, at the same
-// lines and columns, from a file and from a pipe in pieces; the walk stops
-// only near a zero byte or a CR, and the reader then gives the same words.
+// Walked in place by each kernel's walk, whole lines give the words the
+// reader gives, at the same lines and columns, from a file and from a pipe
+// in pieces; the walk stops only near a zero byte or a CR, and the reader
+// then gives the same words.
 TEST(PercorreLinhasInteiras, OffersTheWordsTheReaderHandsOut) {
   const std::vector<std::string> all = texts_of_every_line_shape();
-  int stops = 0;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    const int fd = file_of(all[i]);
-    const std::vector<Offer> expected = offers_line_by_line(fd);
-    lseek(fd, 0, SEEK_SET);
-    ASSERT_EQ(offers_walked(fd, &stops), expected) << "file, text " << i;
-    close(fd);
-    pipe_fed_in_pieces fed(all[i], static_cast<unsigned>(i), 1 + i % 300);
-    ASSERT_EQ(offers_walked(fed.read_end(), &stops), expected) << "pipe, text " << i;
+  for (const auto& [name, walk] : walks()) {
+    int stops = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const int fd = file_of(all[i]);
+      const std::vector<Offer> expected = offers_line_by_line(fd);
+      lseek(fd, 0, SEEK_SET);
+      ASSERT_EQ(offers_walked(fd, walk, &stops), expected) << name << ", file, text " << i;
+      close(fd);
+      pipe_fed_in_pieces fed(all[i], static_cast<unsigned>(i), 1 + i % 300);
+      ASSERT_EQ(offers_walked(fed.read_end(), walk, &stops), expected)
+          << name << ", pipe, text " << i;
+    }
+    EXPECT_GT(stops, 0) << name << ": no text made the walk stop";
   }
-  EXPECT_GT(stops, 0) << "no text made the walk stop";
 }
 
 std::atomic<int> alarms{0};

@@ -1,0 +1,43 @@
+// The walk of whole lines with the build's 16-byte classification, and the
+// choice, made once, of the walk this processor runs.
+#include "line_walk.hpp"
+
+#include <string.h>  // memrchr
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "byte_class.hpp"
+
+namespace percurso_base {
+
+#include "line_walk_generic.hpp"
+
+[[gnu::always_inline]] inline grupo_percorrido classifica_grupo(const char* p, std::size_t n) {
+  return n == 64 ? classifica_blocos(p, 64) : classifica_blocos(p, n);  // the first unrolled
+}
+
+}  // namespace percurso_base
+
+bool percorre_linhas_inteiras_base(leitor_linhas* l, long long* lin,
+                                   const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
+                                   void* contexto) {
+  return percurso_base::percorre(l, lin, nao_vistas, oferece, contexto);
+}
+
+#if INDEXADOR_AVX2
+namespace {
+// Chosen once, before main.
+const bool COM_AVX2 = processador_tem_avx2();
+}  // namespace
+#endif
+
+bool percorre_linhas_inteiras(leitor_linhas* l, long long* lin,
+                              const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
+                              void* contexto) {
+#if INDEXADOR_AVX2
+  if (COM_AVX2) return percorre_linhas_inteiras_avx2(l, lin, nao_vistas, oferece, contexto);
+#endif
+  return percorre_linhas_inteiras_base(l, lin, nao_vistas, oferece, contexto);
+}
