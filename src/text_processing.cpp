@@ -178,17 +178,43 @@ static_assert(MAX_RELATORIO <= MAX_PEDACO, "a line report fits in a reserved pie
   return p + colunas.tam[c];
 }
 
+// The important words a scan has met, with their first places, in the
+// order met. They go into the index when the scan ends, in the index's own
+// order, so that each goes in at its end: put in as met, each would move
+// the entries after it, tens of kilobytes at a time.
+struct palavras_achadas {
+  struct achada {
+    int slot;  // its first slot in the list
+    int col;
+    long long lin;
+  };
+  int num;
+  achada a[MAX_PALAVRAS];  // one for each distinct word of the list at most
+};
+
 // When the `tam` bytes at `inicio`, at line `lin` and column `col`, are an
-// important word not met yet, take it out of `nao_vistas` and offer it to
-// the index. Rare, so kept out of the scan's loop.
+// important word not met yet, take it out of `nao_vistas` and note where it
+// was met. Rare, so kept out of the scan's loop.
 [[gnu::noinline]] void oferece_se_nao_vista(palavras_nao_vistas* nao_vistas,
-                                            const lista_palavras& palavras, indice* indice_palavras,
-                                            const char* inicio, int tam, long long lin, int col) {
-  if (retira_nao_vista(nao_vistas, palavras, inicio, tam) < 0) return;
-  char palavra[TAM_TEXTO];
-  std::memcpy(palavra, inicio, static_cast<std::size_t>(tam));
-  palavra[tam] = '\0';
-  insere_indice_palavras(indice_palavras, palavra, lin, col);
+                                            const lista_palavras& palavras,
+                                            palavras_achadas* achadas, const char* inicio, int tam,
+                                            long long lin, int col) {
+  const int slot = retira_nao_vista(nao_vistas, palavras, inicio, tam);
+  if (slot >= 0) achadas->a[achadas->num++] = {slot, col, lin};
+}
+
+// Put the words met into `ind`: in the index's order when they all fit in
+// it, so that each goes in at its end; in the order met otherwise, so that
+// a full index keeps the first met, as it would have kept them put in as met.
+void poe_no_indice(palavras_achadas* achadas, const lista_palavras& palavras, indice* ind) {
+  palavras_achadas::achada* const fim = achadas->a + achadas->num;
+  if (ind->num_elem + achadas->num <= MAX_PALAVRAS) {
+    std::sort(achadas->a, fim, [&palavras](const auto& x, const auto& y) {
+      return std::strcmp(palavras.palavras[x.slot], palavras.palavras[y.slot]) < 0;
+    });
+  }
+  for (const auto* a = achadas->a; a != fim; ++a)
+    insere_indice_palavras(ind, palavras.palavras[a->slot], a->lin, a->col);
 }
 
 // What the walk of whole lines offers a word to: the index, through the
@@ -196,12 +222,12 @@ static_assert(MAX_RELATORIO <= MAX_PEDACO, "a line report fits in a reserved pie
 struct oferta_ao_indice {
   palavras_nao_vistas* nao_vistas;
   const lista_palavras* palavras;
-  indice* indice_palavras;
+  palavras_achadas* achadas;
 };
 
 void oferece_ao_indice(void* contexto, const char* inicio, int tam, long long lin, int col) {
   const auto* o = static_cast<const oferta_ao_indice*>(contexto);
-  oferece_se_nao_vista(o->nao_vistas, *o->palavras, o->indice_palavras, inicio, tam, lin, col);
+  oferece_se_nao_vista(o->nao_vistas, *o->palavras, o->achadas, inicio, tam, lin, col);
 }
 
 // The scan without a report: the same lines and words, the index alone.
@@ -215,7 +241,9 @@ template <bool CARACTERES>
                                             indice* indice_palavras) {
   palavras_nao_vistas nao_vistas;
   monta_nao_vistas(palavras, &nao_vistas);
-  oferta_ao_indice ao_indice{&nao_vistas, &palavras, indice_palavras};
+  palavras_achadas achadas;
+  achadas.num = 0;
+  oferta_ao_indice ao_indice{&nao_vistas, &palavras, &achadas};
   alignas(16) static char linha[TAM_TEXTO + 2 * FOLGA];
   mapa_linha mapa;
   bool linha_a_linha = false;  // the walk stopped in this buffer: the rest goes a line at a time
@@ -237,11 +265,12 @@ template <bool CARACTERES>
     while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
       const char* inicio = linha + col;
       if (pode_ser_nao_vista(nao_vistas, inicio, tam)) [[unlikely]] {
-        oferece_se_nao_vista(&nao_vistas, palavras, indice_palavras, inicio, tam, lin,
+        oferece_se_nao_vista(&nao_vistas, palavras, &achadas, inicio, tam, lin,
                              coluna_no_mapa<CARACTERES>(mapa, col));
       }
     }
   }
+  poe_no_indice(&achadas, palavras, indice_palavras);
 }
 
 // The scan with its report, written to `saida`. It is made twice (bytes and
@@ -258,6 +287,8 @@ template <bool CARACTERES>
                                       indice* indice_palavras, std::FILE* saida) {
   palavras_nao_vistas nao_vistas;
   monta_nao_vistas(palavras, &nao_vistas);
+  palavras_achadas achadas;
+  achadas.num = 0;
   saida_relatorio s;
   abre_saida(&s, saida);
   sufixo_linha sl = {};
@@ -283,12 +314,13 @@ template <bool CARACTERES>
       const int c = coluna_no_mapa<CARACTERES>(mapa, col);
       p = escreve_palavra(p, inicio, tam, sl, c);
       if (pode_ser_nao_vista(nao_vistas, inicio, tam)) [[unlikely]] {
-        oferece_se_nao_vista(&nao_vistas, palavras, indice_palavras, inicio, tam, lin, c);
+        oferece_se_nao_vista(&nao_vistas, palavras, &achadas, inicio, tam, lin, c);
       }
     }
     conclui(s, copia(p, LINHA_REGRA));
   }
   fecha_saida(&s);
+  poe_no_indice(&achadas, palavras, indice_palavras);
   return s.erro;
 }
 

@@ -73,11 +73,20 @@ int busca_palavra(const char* palavra, const lista_palavras& lst) {
 void insere_indice_palavras(indice* ind, const char* palavra, long long lin, int col) {
   char cortada[TAM_TEXTO];  // the word, cut to what an entry holds
   std::size_t tam = copia_palavra(cortada, palavra);
+  // The first entry not below the word: the entries are sorted.
   int i = 0;
-  while (i < ind->num_elem && std::strcmp(ind->entrada[i].palavra, cortada) < 0) ++i;
+  for (int fim = ind->num_elem; i < fim;) {
+    const int meio = i + (fim - i) / 2;
+    if (std::strcmp(ind->entrada[meio].palavra, cortada) < 0) {
+      i = meio + 1;
+    } else {
+      fim = meio;
+    }
+  }
   if (i < ind->num_elem && std::strcmp(ind->entrada[i].palavra, cortada) == 0) return;
   if (ind->num_elem >= MAX_PALAVRAS) return;
-  for (int j = ind->num_elem; j > i; --j) ind->entrada[j] = ind->entrada[j - 1];
+  std::memmove(&ind->entrada[i + 1], &ind->entrada[i],
+               static_cast<std::size_t>(ind->num_elem - i) * sizeof ind->entrada[0]);
   palavra_indice& nova = ind->entrada[i];
   std::memcpy(nova.palavra, cortada, tam + 1);
   nova.lin = lin + 1;

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -203,6 +205,25 @@ TEST(InsereIndicePalavras, NeverWritesPastItsCapacity) {
   insere_indice_palavras(small.get(), w300.c_str(), 0, 0);
   insere_indice_palavras(small.get(), (w300 + "y").c_str(), 1, 1);
   EXPECT_EQ(contents(*small), (std::vector<Entry>{{std::string(255, 'x'), 1, 1}}));
+}
+
+// Against a sorted map of first places, on random words with prefixes of
+// each other and bytes above 0x7F, past the index's capacity: the same
+// entries, in the same order.
+TEST(InsereIndicePalavras, AsASortedMapOfFirstPlaces) {
+  std::mt19937 rng(8);
+  const char letters[] = {'a', 'b', 'z', '\xe9'};
+  auto ind = empty_index();
+  std::map<std::string, std::pair<long long, int>> model;  // compares bytes unsigned
+  for (int i = 0; i < 2000; ++i) {
+    std::string w;
+    for (std::size_t n = 1 + rng() % 5; w.size() < n;) w += letters[rng() % 4];
+    insere_indice_palavras(ind.get(), w.c_str(), i, i % 7);
+    if (model.size() < MAX_PALAVRAS || model.count(w) != 0) model.insert({w, {i + 1, i % 7 + 1}});
+  }
+  std::vector<Entry> expected;
+  for (const auto& [w, at] : model) expected.push_back({w, at.first, at.second});
+  EXPECT_EQ(contents(*ind), expected);
 }
 
 // Line numbers hold past 2^31: a text of more lines than an int counts.
