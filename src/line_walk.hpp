@@ -23,8 +23,7 @@ using oferta_de_palavra = void (*)(void* contexto, const char* inicio, int tam, 
 /// line longer than 255 bytes cut as they cut it. `oferece` may take words
 /// out of `nao_vistas`. Moves `l->inicio` and `*lin` past the lines walked,
 /// and returns true.
-/// The walk does not take a line that holds a zero byte or a carriage
-/// return (which, right before a newline, is no part of the line): it stops
+/// The walk does not take a line that holds a zero byte: it stops
 /// at the start of a line at most 64 bytes before that one, sets
 /// `l->inicio` and `*lin` to it, and returns false, so that le_linha_mapeada
 /// reads on from there. The words of the line it stops at may have been

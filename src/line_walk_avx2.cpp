@@ -37,7 +37,7 @@ namespace percurso_avx2 {
     return std::uint64_t{baixo} | std::uint64_t{alto} << 32;
   };
   return {junta(a.de_palavra, b.de_palavra), junta(a.nova_linha, b.nova_linha),
-          junta(a.zero | a.retorno, b.zero | b.retorno)};
+          junta(a.zero, b.zero), junta(a.retorno, b.retorno)};
 }
 
 }  // namespace percurso_avx2

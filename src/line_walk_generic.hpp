@@ -10,7 +10,8 @@
 struct grupo_percorrido {
   std::uint64_t palavra;     ///< a word byte
   std::uint64_t nova_linha;  ///< a newline
-  std::uint64_t recusado;    ///< a byte the walk leaves to the reader: a zero or a carriage return
+  std::uint64_t zero;        ///< a zero byte, whose line the walk leaves to the reader
+  std::uint64_t retorno;     ///< a carriage return
 };
 
 /// Classify the `n` (1 to 64) bytes at `p`, with the kernel of the file
@@ -27,13 +28,15 @@ struct grupo_percorrido {
     const classes_16 c = classifica_16(p + k);
     g.palavra |= std::uint64_t{c.de_palavra} << k;
     g.nova_linha |= std::uint64_t{c.nova_linha} << k;
-    g.recusado |= std::uint64_t{c.zero | c.retorno} << k;
+    g.zero |= std::uint64_t{c.zero} << k;
+    g.retorno |= std::uint64_t{c.retorno} << k;
   }
   if (n < 64) {
     const std::uint64_t dentro = (std::uint64_t{1} << n) - 1;
     g.palavra &= dentro;
     g.nova_linha &= dentro;
-    g.recusado &= dentro;
+    g.zero &= dentro;
+    g.retorno &= dentro;
   }
   return g;
 }
@@ -80,23 +83,30 @@ bool percorre(leitor_linhas* l, long long* lin, const palavras_nao_vistas& nao_v
   for (std::size_t g = l->inicio; g < fim; g += 64) {
     const std::size_t n = fim - g < 64 ? fim - g : 64;
     grupo_percorrido c = classifica_grupo(dados + g, n);
-    if (c.recusado != 0) [[unlikely]] {
+    if (c.zero != 0) [[unlikely]] {
       l->inicio = linha_inicio;
       *lin = linha;
       return false;
+    }
+    if (c.retorno != 0) [[unlikely]] {
+      // A carriage return right before a newline is no part of its line.
+      std::uint64_t antes_de_nova_linha = c.nova_linha >> 1;
+      if (g + 64 < fim && dados[g + 64] == '\n') antes_de_nova_linha |= std::uint64_t{1} << 63;
+      c.palavra &= ~(c.retorno & antes_de_nova_linha);
     }
     const std::uint64_t depois_de_palavra = (c.palavra << 1) | vem_palavra;
     std::uint64_t inicios = c.palavra & ~depois_de_palavra;
     std::uint64_t fins = ~c.palavra & depois_de_palavra;
 
     // A line that reaches 255 bytes with no newline among them is cut there:
-    // its rest is the next line, and a word across the cut is two.
+    // its rest is the next line, and a word across the cut is two. A newline
+    // right at the cut after a carriage return ends the line instead.
     const std::size_t corte = linha_inicio + (TAM_TEXTO - 1);
     bool cortou = false;
     if (corte < g + 64) [[unlikely]] {
       const std::size_t primeira =
           c.nova_linha != 0 ? g + static_cast<std::size_t>(std::countr_zero(c.nova_linha)) : fim;
-      cortou = primeira >= corte;
+      cortou = primeira > corte || (primeira == corte && dados[corte - 1] != '\r');
       if (cortou) {
         const std::uint64_t bit = std::uint64_t{1} << (corte - g);
         inicios |= c.palavra & bit;

@@ -249,9 +249,8 @@ template <bool CARACTERES>
   bool linha_a_linha = false;  // the walk stopped in this buffer: the rest goes a line at a time
   for (long long lin = 0;; ++lin) {
     if constexpr (!CARACTERES) {
-      // A line the walk does not take comes seldom alone (a text written
-      // with CR LF has them all): after one, the rest of the buffer is read
-      // a line at a time.
+      // A line the walk does not take, one with a zero byte, comes seldom
+      // alone: after one, the rest of the buffer is read a line at a time.
       if (linha_a_linha) linha_a_linha = leitor.fim - leitor.inicio >= TAM_TEXTO;
       if (!linha_a_linha) {
         linha_a_linha =
