@@ -178,56 +178,56 @@ static_assert(MAX_RELATORIO <= MAX_PEDACO, "a line report fits in a reserved pie
   return p + colunas.tam[c];
 }
 
-// The important words a scan has met, with their first places, in the
-// order met. They go into the index when the scan ends, in the index's own
-// order, so that each goes in at its end: put in as met, each would move
-// the entries after it, tens of kilobytes at a time.
-struct palavras_achadas {
+// What a scan keeps of the important words: those not met yet, behind
+// their filter, and those met, with their first places, in the order met.
+// The met go into the index when the scan ends, in the index's own order,
+// so that each goes in at its end: put in as met, each would move the
+// entries after it, tens of kilobytes at a time.
+struct palavras_da_varredura {
   struct achada {
     int slot;  // its first slot in the list
     int col;
     long long lin;
   };
-  int num;
-  achada a[MAX_PALAVRAS];  // one for each distinct word of the list at most
+  const lista_palavras* palavras;
+  palavras_nao_vistas nao_vistas;
+  int num_achadas;
+  achada achadas[MAX_PALAVRAS];  // one for each distinct word of the list at most
 };
 
+void comeca(palavras_da_varredura* v, const lista_palavras& palavras) {
+  v->palavras = &palavras;
+  monta_nao_vistas(palavras, &v->nao_vistas);
+  v->num_achadas = 0;
+}
+
 // When the `tam` bytes at `inicio`, at line `lin` and column `col`, are an
-// important word not met yet, take it out of `nao_vistas` and note where it
-// was met. Rare, so kept out of the scan's loop.
-[[gnu::noinline]] void oferece_se_nao_vista(palavras_nao_vistas* nao_vistas,
-                                            const lista_palavras& palavras,
-                                            palavras_achadas* achadas, const char* inicio, int tam,
+// important word not met yet, take it out of those not met and note where
+// it was met. Rare, so kept out of the scan's loop.
+[[gnu::noinline]] void oferece_se_nao_vista(palavras_da_varredura* v, const char* inicio, int tam,
                                             long long lin, int col) {
-  const int slot = retira_nao_vista(nao_vistas, palavras, inicio, tam);
-  if (slot >= 0) achadas->a[achadas->num++] = {slot, col, lin};
+  const int slot = retira_nao_vista(&v->nao_vistas, *v->palavras, inicio, tam);
+  if (slot >= 0) v->achadas[v->num_achadas++] = {slot, col, lin};
+}
+
+// oferece_se_nao_vista as the walk of whole lines calls it.
+void oferece_ao_indice(void* contexto, const char* inicio, int tam, long long lin, int col) {
+  oferece_se_nao_vista(static_cast<palavras_da_varredura*>(contexto), inicio, tam, lin, col);
 }
 
 // Put the words met into `ind`: in the index's order when they all fit in
 // it, so that each goes in at its end; in the order met otherwise, so that
 // a full index keeps the first met, as it would have kept them put in as met.
-void poe_no_indice(palavras_achadas* achadas, const lista_palavras& palavras, indice* ind) {
-  palavras_achadas::achada* const fim = achadas->a + achadas->num;
-  if (ind->num_elem + achadas->num <= MAX_PALAVRAS) {
-    std::sort(achadas->a, fim, [&palavras](const auto& x, const auto& y) {
+void poe_no_indice(palavras_da_varredura* v, indice* ind) {
+  const lista_palavras& palavras = *v->palavras;
+  palavras_da_varredura::achada* const fim = v->achadas + v->num_achadas;
+  if (ind->num_elem + v->num_achadas <= MAX_PALAVRAS) {
+    std::sort(v->achadas, fim, [&palavras](const auto& x, const auto& y) {
       return std::strcmp(palavras.palavras[x.slot], palavras.palavras[y.slot]) < 0;
     });
   }
-  for (const auto* a = achadas->a; a != fim; ++a)
+  for (const auto* a = v->achadas; a != fim; ++a)
     insere_indice_palavras(ind, palavras.palavras[a->slot], a->lin, a->col);
-}
-
-// What the walk of whole lines offers a word to: the index, through the
-// words not met yet.
-struct oferta_ao_indice {
-  palavras_nao_vistas* nao_vistas;
-  const lista_palavras* palavras;
-  palavras_achadas* achadas;
-};
-
-void oferece_ao_indice(void* contexto, const char* inicio, int tam, long long lin, int col) {
-  const auto* o = static_cast<const oferta_ao_indice*>(contexto);
-  oferece_se_nao_vista(o->nao_vistas, *o->palavras, o->achadas, inicio, tam, lin, col);
 }
 
 // The scan without a report: the same lines and words, the index alone.
@@ -239,11 +239,8 @@ void oferece_ao_indice(void* contexto, const char* inicio, int tam, long long li
 template <bool CARACTERES>
 [[gnu::noinline]] void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras,
                                             indice* indice_palavras) {
-  palavras_nao_vistas nao_vistas;
-  monta_nao_vistas(palavras, &nao_vistas);
-  palavras_achadas achadas;
-  achadas.num = 0;
-  oferta_ao_indice ao_indice{&nao_vistas, &palavras, &achadas};
+  palavras_da_varredura importantes;
+  comeca(&importantes, palavras);
   alignas(16) static char linha[TAM_TEXTO + 2 * FOLGA];
   mapa_linha mapa;
   bool linha_a_linha = false;  // the walk stopped in this buffer: the rest goes a line at a time
@@ -253,8 +250,8 @@ template <bool CARACTERES>
       // alone: after one, the rest of the buffer is read a line at a time.
       if (linha_a_linha) linha_a_linha = leitor.fim - leitor.inicio >= TAM_TEXTO;
       if (!linha_a_linha) {
-        linha_a_linha =
-            !percorre_linhas_inteiras(&leitor, &lin, nao_vistas, oferece_ao_indice, &ao_indice);
+        linha_a_linha = !percorre_linhas_inteiras(&leitor, &lin, importantes.nao_vistas,
+                                                  oferece_ao_indice, &importantes);
       }
     }
     if (le_linha_mapeada<CARACTERES>(&leitor, linha, &mapa) <= 0) break;
@@ -263,13 +260,12 @@ template <bool CARACTERES>
     int tam = 0;
     while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
       const char* inicio = linha + col;
-      if (pode_ser_nao_vista(nao_vistas, inicio, tam)) [[unlikely]] {
-        oferece_se_nao_vista(&nao_vistas, palavras, &achadas, inicio, tam, lin,
-                             coluna_no_mapa<CARACTERES>(mapa, col));
+      if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
+        oferece_se_nao_vista(&importantes, inicio, tam, lin, coluna_no_mapa<CARACTERES>(mapa, col));
       }
     }
   }
-  poe_no_indice(&achadas, palavras, indice_palavras);
+  poe_no_indice(&importantes, indice_palavras);
 }
 
 // The scan with its report, written to `saida`. It is made twice (bytes and
@@ -284,10 +280,8 @@ template <bool CARACTERES>
 template <bool CARACTERES>
 [[gnu::noinline]] int relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras,
                                       indice* indice_palavras, std::FILE* saida) {
-  palavras_nao_vistas nao_vistas;
-  monta_nao_vistas(palavras, &nao_vistas);
-  palavras_achadas achadas;
-  achadas.num = 0;
+  palavras_da_varredura importantes;
+  comeca(&importantes, palavras);
   saida_relatorio s;
   abre_saida(&s, saida);
   sufixo_linha sl = {};
@@ -312,14 +306,14 @@ template <bool CARACTERES>
       const char* inicio = linha + col;
       const int c = coluna_no_mapa<CARACTERES>(mapa, col);
       p = escreve_palavra(p, inicio, tam, sl, c);
-      if (pode_ser_nao_vista(nao_vistas, inicio, tam)) [[unlikely]] {
-        oferece_se_nao_vista(&nao_vistas, palavras, &achadas, inicio, tam, lin, c);
+      if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
+        oferece_se_nao_vista(&importantes, inicio, tam, lin, c);
       }
     }
     conclui(s, copia(p, LINHA_REGRA));
   }
   fecha_saida(&s);
-  poe_no_indice(&achadas, palavras, indice_palavras);
+  poe_no_indice(&importantes, indice_palavras);
   return s.erro;
 }
 
