@@ -215,6 +215,17 @@ void oferece_ao_indice(void* contexto, const char* inicio, int tam, long long li
   oferece_se_nao_vista(static_cast<palavras_da_varredura*>(contexto), inicio, tam, lin, col);
 }
 
+// The same with the column counted in characters: of the `col` bytes of
+// the word's line before it, which the walk leaves in place, those that
+// are no UTF-8 continuation byte.
+void oferece_ao_indice_em_caracteres(void* contexto, const char* inicio, int tam, long long lin,
+                                     int col) {
+  int caracteres = 0;
+  for (const char* p = inicio - col; p != inicio; ++p)
+    caracteres += (static_cast<unsigned char>(*p) & 0xC0U) != 0x80U ? 1 : 0;
+  oferece_ao_indice(contexto, inicio, tam, lin, caracteres);
+}
+
 // Put the words met into `ind`: in the index's order when they all fit in
 // it, so that each goes in at its end; in the order met otherwise, so that
 // a full index keeps the first met, as it would have kept them put in as met.
@@ -235,7 +246,7 @@ void poe_no_indice(palavras_da_varredura* v, indice* ind) {
 // the rest of the buffer, a line not yet read to its end or one the walk
 // does not take, is read a line at a time into a buffer of its own, in
 // static storage, so that what a read past the line's text sees there is
-// defined. Counting characters, every line is read so.
+// defined.
 template <bool CARACTERES>
 [[gnu::noinline]] void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras,
                                             indice* indice_palavras) {
@@ -244,15 +255,14 @@ template <bool CARACTERES>
   alignas(16) static char linha[TAM_TEXTO + 2 * FOLGA];
   mapa_linha mapa;
   bool linha_a_linha = false;  // the walk stopped in this buffer: the rest goes a line at a time
+  const oferta_de_palavra oferta = CARACTERES ? oferece_ao_indice_em_caracteres : oferece_ao_indice;
   for (long long lin = 0;; ++lin) {
-    if constexpr (!CARACTERES) {
-      // A line the walk does not take, one with a zero byte, comes seldom
-      // alone: after one, the rest of the buffer is read a line at a time.
-      if (linha_a_linha) linha_a_linha = leitor.fim - leitor.inicio >= TAM_TEXTO;
-      if (!linha_a_linha) {
-        linha_a_linha = !percorre_linhas_inteiras(&leitor, &lin, importantes.nao_vistas,
-                                                  oferece_ao_indice, &importantes);
-      }
+    // A line the walk does not take, one with a zero byte, comes seldom
+    // alone: after one, the rest of the buffer is read a line at a time.
+    if (linha_a_linha) linha_a_linha = leitor.fim - leitor.inicio >= TAM_TEXTO;
+    if (!linha_a_linha) {
+      linha_a_linha =
+          !percorre_linhas_inteiras(&leitor, &lin, importantes.nao_vistas, oferta, &importantes);
     }
     if (le_linha_mapeada<CARACTERES>(&leitor, linha, &mapa) <= 0) break;
     int pos = 0;

@@ -282,20 +282,25 @@ std::unique_ptr<lista_palavras> words_spread_over(const std::string& text) {
 
 // Without a report the scan walks whole lines in place: with the words of
 // each text important, its index is the one the report's scan fills, from a
-// file and from a pipe in pieces.
+// file and from a pipe in pieces, with the columns in bytes and in
+// characters.
 TEST(CriarIndiceFd, NoReportIndexesEveryWordWhereTheReportDoes) {
   const std::vector<std::string> texts = texts_of_every_line_shape();
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    const std::unique_ptr<lista_palavras> words = words_spread_over(texts[i]);
-    std::FILE* f = file_holding(texts[i]);
-    const Scan with_report = scan_fd(fileno(f), *words, true);
-    std::rewind(f);
-    const Scan no_report = scan_fd(fileno(f), *words, false);
-    std::fclose(f);
-    pipe_fed_in_pieces fed(texts[i], static_cast<unsigned>(i) + 7, 1 + i % 500);
-    const Scan piped = scan_fd(fed.read_end(), *words, false);
-    ASSERT_EQ(index_of(*no_report.ind), index_of(*with_report.ind)) << "text " << i;
-    ASSERT_EQ(index_of(*piped.ind), index_of(*with_report.ind)) << "pipe, text " << i;
+  for (bool chars : {false, true}) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::unique_ptr<lista_palavras> words = words_spread_over(texts[i]);
+      std::FILE* f = file_holding(texts[i]);
+      const Scan with_report = scan_fd(fileno(f), *words, true, chars);
+      std::rewind(f);
+      const Scan no_report = scan_fd(fileno(f), *words, false, chars);
+      std::fclose(f);
+      pipe_fed_in_pieces fed(texts[i], static_cast<unsigned>(i) + 7, 1 + i % 500);
+      const Scan piped = scan_fd(fed.read_end(), *words, false, chars);
+      ASSERT_EQ(index_of(*no_report.ind), index_of(*with_report.ind))
+          << "text " << i << ", in characters " << chars;
+      ASSERT_EQ(index_of(*piped.ind), index_of(*with_report.ind))
+          << "pipe, text " << i << ", in characters " << chars;
+    }
   }
 }
 
