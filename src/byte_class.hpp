@@ -17,6 +17,12 @@ struct classes_bytes {
 };
 inline constexpr classes_bytes CLASSES{};
 
+/// Whether the byte `b` continues a UTF-8 character (0x80 to 0xBF): it
+/// starts none, so a column counted in characters does not count it.
+constexpr bool continua_caractere(unsigned char b) {
+  return (b & 0xC0U) == 0x80U;
+}
+
 /// Of 16 consecutive bytes, bit k of each field is set when byte k is of
 /// that class.
 struct classes_16 {

@@ -14,7 +14,8 @@ struct classes_empacotadas {
   constexpr classes_empacotadas() : v{} {
     for (int b = 0; b < 256; ++b) {
       v[b] = std::uint64_t{CLASSES.de_palavra[b]} | std::uint64_t{b == 0} << 16 |
-             std::uint64_t{b == '\n'} << 32 | std::uint64_t{b >= 0x80 && b <= 0xBF} << 48;
+             std::uint64_t{b == '\n'} << 32 |
+             std::uint64_t{continua_caractere(static_cast<unsigned char>(b))} << 48;
     }
   }
 };

@@ -11,7 +11,9 @@
 
 /// What the walk does with a word the filter lets through: `tam` bytes at
 /// `inicio`, at line `lin` and column `col` (in bytes, from 0), and the
-/// `contexto` the walk was given.
+/// `contexto` the walk was given. The word is where it lies in the
+/// reader's buffer, so the `col` bytes of its line before it are the ones
+/// just before `inicio`.
 using oferta_de_palavra = void (*)(void* contexto, const char* inicio, int tam, long long lin,
                                    int col);
 

@@ -41,6 +41,12 @@ struct grupo_percorrido {
   return g;
 }
 
+/// Where the line after the last newline of the group at `g` starts, of
+/// the newlines `bits`, which hold one.
+[[gnu::always_inline]] inline std::size_t depois_da_ultima(std::size_t g, std::uint64_t bits) {
+  return g + 64 - static_cast<std::size_t>(std::countl_zero(bits));
+}
+
 /// The place of the lowest bit set in `bits`, which has one.
 [[gnu::always_inline]] inline unsigned posicao(std::uint64_t bits) {
   return static_cast<unsigned>(std::countr_zero(bits));
@@ -74,7 +80,7 @@ bool percorre(leitor_linhas* l, long long* lin, const palavras_nao_vistas& nao_v
       if (cortou && corte <= inicio) ++n, comeco = corte;
       if (antes != 0) {
         n += conta_bits(antes);
-        comeco = g + 64 - static_cast<std::size_t>(std::countl_zero(antes));
+        comeco = depois_da_ultima(g, antes);
       }
     }
     oferece(contexto, dados + inicio, tam, n, static_cast<int>(inicio - comeco));
@@ -143,7 +149,7 @@ bool percorre(leitor_linhas* l, long long* lin, const palavras_nao_vistas& nao_v
     if (cortou) ++linha, linha_inicio = corte;
     if (c.nova_linha != 0) {
       linha += conta_bits(c.nova_linha);
-      linha_inicio = g + 64 - static_cast<std::size_t>(std::countl_zero(c.nova_linha));
+      linha_inicio = depois_da_ultima(g, c.nova_linha);
     }
     vem_palavra = c.palavra >> 63;
   }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "byte_class.hpp"
 #include "line_scan.hpp"
 #include "line_walk.hpp"
 #include "messages.hpp"
@@ -216,13 +217,12 @@ void oferece_ao_indice(void* contexto, const char* inicio, int tam, long long li
 }
 
 // The same with the column counted in characters: of the `col` bytes of
-// the word's line before it, which the walk leaves in place, those that
-// are no UTF-8 continuation byte.
+// the word's line before it, those that are no UTF-8 continuation byte.
 void oferece_ao_indice_em_caracteres(void* contexto, const char* inicio, int tam, long long lin,
                                      int col) {
   int caracteres = 0;
   for (const char* p = inicio - col; p != inicio; ++p)
-    caracteres += (static_cast<unsigned char>(*p) & 0xC0U) != 0x80U ? 1 : 0;
+    caracteres += continua_caractere(static_cast<unsigned char>(*p)) ? 0 : 1;
   oferece_ao_indice(contexto, inicio, tam, lin, caracteres);
 }
 

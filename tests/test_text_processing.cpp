@@ -175,31 +175,6 @@ TEST(CriarIndice, AFailedWriteStopsTheScan) {
   std::remove(path.c_str());
 }
 
-// An index with room for one more keeps the first word met, whatever the
-// order of the words.
-TEST(CriarIndice, AnIndexWithRoomForOneKeepsTheFirstMet) {
-  const std::string path = testing::TempDir() + "texto_room_for_one.txt";
-  std::FILE* t = std::fopen(path.c_str(), "wb");
-  std::fputs("x zeta\nalpha\n", t);
-  std::fclose(t);
-  auto lst = std::make_unique<lista_palavras>();
-  lst->num_elem = 2;
-  std::strcpy(lst->palavras[0], "alpha");
-  std::strcpy(lst->palavras[1], "zeta");
-  for (bool report : {true, false}) {
-    auto ind = std::make_unique<indice>();
-    ind->num_elem = 0;
-    for (int i = 0; i < MAX_PALAVRAS - 1; ++i)
-      insere_indice_palavras(ind.get(), ("m" + std::to_string(1000 + i)).c_str(), 0, 0);
-    std::FILE* out = report ? std::tmpfile() : nullptr;
-    EXPECT_EQ(criar_indice(path.c_str(), ind.get(), *lst, out), VARREDURA_COMPLETA);
-    if (out != nullptr) std::fclose(out);
-    EXPECT_EQ(buscar_pos_indice(*ind, "zeta"), MAX_PALAVRAS - 1) << "report " << report;
-    EXPECT_EQ(buscar_pos_indice(*ind, "alpha"), -1) << "report " << report;
-  }
-  std::remove(path.c_str());
-}
-
 TEST(CriarIndice, MissingFileChangesNothing) {
   Scan s = scan("", {"the"}, false);
   EXPECT_EQ(s.output, "");
@@ -255,6 +230,29 @@ TEST(CriarIndiceFd, APipeOrNoReportGivesWhatTheFileGives) {
     ASSERT_EQ(index_of(*from_pipe.ind), index_of(*from_file.ind)) << "text " << i;
     ASSERT_EQ(index_of(*no_report.ind), index_of(*from_file.ind)) << "text " << i;
   }
+}
+
+// An index with room for one more keeps the first word met, whatever the
+// order of the words.
+TEST(CriarIndiceFd, AnIndexWithRoomForOneKeepsTheFirstMet) {
+  auto lst = std::make_unique<lista_palavras>();
+  lst->num_elem = 2;
+  std::strcpy(lst->palavras[0], "alpha");
+  std::strcpy(lst->palavras[1], "zeta");
+  std::FILE* f = file_holding("x zeta\nalpha\n");
+  for (bool report : {true, false}) {
+    auto ind = std::make_unique<indice>();
+    ind->num_elem = 0;
+    for (int i = 0; i < MAX_PALAVRAS - 1; ++i)
+      insere_indice_palavras(ind.get(), ("m" + std::to_string(1000 + i)).c_str(), 0, 0);
+    std::rewind(f);
+    std::FILE* out = report ? std::tmpfile() : nullptr;
+    EXPECT_EQ(criar_indice_fd(fileno(f), "texto", ind.get(), *lst, out), VARREDURA_COMPLETA);
+    if (out != nullptr) std::fclose(out);
+    EXPECT_EQ(buscar_pos_indice(*ind, "zeta"), MAX_PALAVRAS - 1) << "report " << report;
+    EXPECT_EQ(buscar_pos_indice(*ind, "alpha"), -1) << "report " << report;
+  }
+  std::fclose(f);
 }
 
 // Up to MAX_PALAVRAS of the distinct words of `text`, spread over it: with
