@@ -1,41 +1,45 @@
-// The report's buffers, and the thread that writes them while the scan
-// fills the next.
+// The report's buffers, and the two parties that take turns making and
+// writing them: the caller and a thread of its own.
 #include "report_writer.hpp"
 
 #include <pthread.h>
 #include <sched.h>
 #include <semaphore.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
 
 namespace {
 
-// A ring of buffers: the scan fills one while the thread writes the others.
-constexpr int NUM_BUFFERS = 3;
-// What the thread runs on: fwrite and write(2) need little. In static
-// storage, so that starting the thread takes no memory of its own.
+// The caller and the thread: each makes a buffer, hands the making on,
+// writes that buffer when the other has written its own, hands the writing
+// on, and makes the next. Two are enough: a buffer is made in less time
+// than it takes to write it.
+constexpr int NUM_PARTES = 2;
+constexpr int CHAMADOR = 0;
+constexpr int THREAD = 1;
+// What the thread runs on: the making of the report and write(2) need
+// little. In static storage, so that starting the thread takes no memory
+// of its own.
 constexpr std::size_t TAM_PILHA = std::size_t{256} * 1024;
-// The size handed over to say that the report ends.
-constexpr std::size_t FIM_DO_RELATORIO = SIZE_MAX;
 
 struct escritor {
-  char dados[NUM_BUFFERS][TAM_SAIDA];
-  std::size_t tam[NUM_BUFFERS];
+  char dados[NUM_PARTES][TAM_SAIDA];  // each party's own buffer
   // The C library's semaphores: the C++ library's would bring its whole
   // runtime into the program, to be loaded at every start and kept resident.
-  sem_t livres;           // buffers the scan may fill: NUM_BUFFERS - 1 at first
-  sem_t cheios;           // buffers handed over that the thread has not taken yet
-  std::atomic<int> erro;  // the errno of the first write that failed
+  sem_t vez_de_fazer[NUM_PARTES];     // the party may make its next buffer
+  sem_t vez_de_escrever[NUM_PARTES];  // the party may write the buffer it made
+  std::atomic<int> erro;              // the errno of the first write that failed
+  bool acabou;  // the last buffer has been made: changed and read by the party making
   std::FILE* f;
-  int atual;        // the buffer the scan fills
-  bool rodando;     // the thread is writing this report
-  bool sem_thread;  // this report goes without one: none could be had
+  int fd;  // f's descriptor, or -1: the stream's buffer is empty while the report goes out
+  enche_saida enche;
+  void* contexto;
   pthread_t thread;
-  cpu_set_t cpus_do_programa;  // where the scan could run before the thread began
-  cpu_set_t cpus_do_escritor;  // every one of them but the scan's
-  bool varredura_fixada;
+  cpu_set_t cpus_do_programa;  // where the caller could run before the thread began
+  cpu_set_t cpus_da_thread;    // every one of them but the caller's
+  bool chamador_fixado;
   alignas(4096) unsigned char pilha[TAM_PILHA];
 };
 
@@ -44,59 +48,93 @@ struct escritor {
 // brings the C++ runtime library into the program.
 escritor o_escritor;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
-int proximo(int i) {
-  return i + 1 == NUM_BUFFERS ? 0 : i + 1;
-}
-
 void espera(sem_t* s) {
   while (sem_wait(s) != 0 && errno == EINTR) {
   }
 }
 
-// Write `tam` bytes unless a write has failed; keep the first failure's reason.
+int falhou(const escritor& e) {
+  return e.erro.load(std::memory_order_relaxed);
+}
+
+void falha(escritor& e, int erro) {
+  e.erro.store(erro, std::memory_order_relaxed);
+}
+
+// Write `tam` bytes unless a write has failed; keep the first failure's
+// reason. Straight to the stream's descriptor, in one call for the whole
+// buffer where the system takes it: through the stream, each buffer would
+// go out as two writes, the stream keeping its last partial block for the
+// next. A stream with no descriptor is written through.
 void escreve(escritor& e, const char* dados, std::size_t tam) {
-  if (e.erro.load(std::memory_order_relaxed) == 0 && std::fwrite(dados, 1, tam, e.f) != tam) {
-    e.erro.store(errno, std::memory_order_relaxed);
+  if (e.fd < 0) {
+    if (tam > 0 && falhou(e) == 0 && std::fwrite(dados, 1, tam, e.f) != tam) falha(e, errno);
+    return;
+  }
+  while (tam > 0 && falhou(e) == 0) {
+    const ssize_t escritos = write(e.fd, dados, tam);
+    if (escritos > 0) {
+      dados += escritos;
+      tam -= static_cast<std::size_t>(escritos);
+    } else if (escritos == 0) {
+      falha(e, EIO);  // a write that takes nothing, and says no reason
+    } else if (errno != EINTR) {
+      falha(e, errno);
+    }
   }
 }
 
-// The thread: writes each buffer handed over, in order, until the end.
-void* escreve_buffers(void* arg) {
+// In party `i`'s turn to make: its next buffer, into `*tam`, and the turn
+// handed on. False, the turn handed on, when nothing is left to make.
+bool faz_na_vez(escritor& e, int i, std::size_t* tam) {
+  espera(&e.vez_de_fazer[i]);
+  const bool resta = !e.acabou && falhou(e) == 0;
+  if (resta) *tam = e.enche(e.contexto, e.dados[i], &e.acabou);
+  sem_post(&e.vez_de_fazer[1 - i]);
+  return resta;
+}
+
+// In party `i`'s turn to write: the `tam` bytes of its buffer, and the
+// turn handed on.
+void escreve_na_vez(escritor& e, int i, std::size_t tam) {
+  espera(&e.vez_de_escrever[i]);
+  escreve(e, e.dados[i], tam);
+  sem_post(&e.vez_de_escrever[1 - i]);
+}
+
+void* reveza_com_o_chamador(void* arg) {
   escritor& e = *static_cast<escritor*>(arg);
-  if (e.varredura_fixada) sched_setaffinity(0, sizeof e.cpus_do_escritor, &e.cpus_do_escritor);
-  for (int i = 0;; i = proximo(i)) {
-    espera(&e.cheios);
-    if (e.tam[i] == FIM_DO_RELATORIO) return nullptr;
-    escreve(e, e.dados[i], e.tam[i]);
-    sem_post(&e.livres);
-  }
+  if (e.chamador_fixado) sched_setaffinity(0, sizeof e.cpus_da_thread, &e.cpus_da_thread);
+  std::size_t tam = 0;
+  while (faz_na_vez(e, THREAD, &tam)) escreve_na_vez(e, THREAD, tam);
+  return nullptr;
 }
 
-// The scan keeps the processor it is on, and the thread gets every other
-// one the program may use: left to itself, the scheduler wakes the waiting
-// scan on the writer's processor, and the two then take turns instead of
-// running side by side. With a single processor there is nothing to
+// The caller keeps the processor it is on, and the thread gets every other
+// one the program may use: left to itself, the scheduler wakes a waiting
+// party on the other's processor, and the two then run one after the other
+// instead of side by side. With a single processor there is nothing to
 // overlap, and no thread. Returns whether a thread is worth starting.
 bool separa_processadores(escritor& e) {
-  e.varredura_fixada = false;
+  e.chamador_fixado = false;
   if (sched_getaffinity(0, sizeof e.cpus_do_programa, &e.cpus_do_programa) != 0) return true;
   if (CPU_COUNT(&e.cpus_do_programa) < 2) return false;
   const int cpu = sched_getcpu();
   if (cpu < 0 || cpu >= CPU_SETSIZE) return true;
   const auto aqui = static_cast<std::size_t>(cpu);
   if (!CPU_ISSET(aqui, &e.cpus_do_programa)) return true;
-  e.cpus_do_escritor = e.cpus_do_programa;
-  CPU_CLR(aqui, &e.cpus_do_escritor);
+  e.cpus_da_thread = e.cpus_do_programa;
+  CPU_CLR(aqui, &e.cpus_da_thread);
   cpu_set_t so_aqui;
   CPU_ZERO(&so_aqui);
   CPU_SET(aqui, &so_aqui);
-  e.varredura_fixada = sched_setaffinity(0, sizeof so_aqui, &so_aqui) == 0;
+  e.chamador_fixado = sched_setaffinity(0, sizeof so_aqui, &so_aqui) == 0;
   return true;
 }
 
 void junta_processadores(escritor& e) {
-  if (e.varredura_fixada) sched_setaffinity(0, sizeof e.cpus_do_programa, &e.cpus_do_programa);
-  e.varredura_fixada = false;
+  if (e.chamador_fixado) sched_setaffinity(0, sizeof e.cpus_do_programa, &e.cpus_do_programa);
+  e.chamador_fixado = false;
 }
 
 bool inicia_thread(escritor& e) {
@@ -105,72 +143,55 @@ bool inicia_thread(escritor& e) {
   bool ok = pthread_attr_init(&a) == 0;
   if (ok) {
     ok = pthread_attr_setstack(&a, e.pilha, sizeof e.pilha) == 0 &&
-         pthread_create(&e.thread, &a, escreve_buffers, &e) == 0;
+         pthread_create(&e.thread, &a, reveza_com_o_chamador, &e) == 0;
     pthread_attr_destroy(&a);
   }
   if (!ok) junta_processadores(e);
   return ok;
 }
 
-// Give buffer `atual`, holding `tam` bytes (or the end), to the thread, and
-// go on with the next one once the thread has written what it held.
-void entrega(escritor& e, std::size_t tam) {
-  e.tam[e.atual] = tam;
-  sem_post(&e.cheios);
-  if (tam == FIM_DO_RELATORIO) return;
-  e.atual = proximo(e.atual);
-  espera(&e.livres);
+// The rest of the report after its first buffer, holding `tam` bytes: the
+// caller writes that buffer while the thread makes the next, and from then
+// on the two take turns.
+void reveza_com_a_thread(escritor& e, std::size_t tam) {
+  sem_init(&e.vez_de_fazer[CHAMADOR], 0, 0);
+  sem_init(&e.vez_de_fazer[THREAD], 0, 1);
+  sem_init(&e.vez_de_escrever[CHAMADOR], 0, 1);
+  sem_init(&e.vez_de_escrever[THREAD], 0, 0);
+  if (inicia_thread(e)) {
+    escreve_na_vez(e, CHAMADOR, tam);
+    while (faz_na_vez(e, CHAMADOR, &tam)) escreve_na_vez(e, CHAMADOR, tam);
+    pthread_join(e.thread, nullptr);
+    junta_processadores(e);
+  } else {
+    escreve(e, e.dados[CHAMADOR], tam);  // no thread to be had: all made and written here
+    while (!e.acabou && falhou(e) == 0) {
+      tam = e.enche(e.contexto, e.dados[CHAMADOR], &e.acabou);
+      escreve(e, e.dados[CHAMADOR], tam);
+    }
+  }
+  for (int i = 0; i < NUM_PARTES; ++i) {
+    sem_destroy(&e.vez_de_fazer[i]);
+    sem_destroy(&e.vez_de_escrever[i]);
+  }
 }
 
 }  // namespace
 
-void abre_saida(saida_relatorio* s, std::FILE* f) {
+int escreve_relatorio(std::FILE* f, enche_saida enche, void* contexto) {
   escritor& e = o_escritor;
   e.f = f;
+  e.fd = fileno(f);
+  e.enche = enche;
+  e.contexto = contexto;
   e.erro.store(0, std::memory_order_relaxed);
-  e.sem_thread = false;
-  e.rodando = false;
-  e.atual = 0;
-  sem_init(&e.livres, 0, NUM_BUFFERS - 1);
-  sem_init(&e.cheios, 0, 0);
-  s->f = f;
-  s->dados = e.dados[e.atual];
-  s->usado = 0;
-  s->erro = 0;
-}
-
-void despeja(saida_relatorio* s) {
-  escritor& e = o_escritor;
-  if (s->f != nullptr && s->erro == 0) {
-    if (!e.rodando && !e.sem_thread) {
-      e.rodando = inicia_thread(e);
-      e.sem_thread = !e.rodando;
-    }
-    if (e.rodando) {
-      entrega(e, s->usado);
-      s->dados = e.dados[e.atual];
-    } else {
-      escreve(e, s->dados, s->usado);  // no thread to be had: written here
-    }
-    s->erro = e.erro.load(std::memory_order_relaxed);
+  if (std::fflush(f) != 0) falha(e, errno);  // what went before goes out first
+  e.acabou = false;
+  const std::size_t tam = enche(contexto, e.dados[CHAMADOR], &e.acabou);
+  if (e.acabou) {
+    escreve(e, e.dados[CHAMADOR], tam);
+  } else {
+    reveza_com_a_thread(e, tam);
   }
-  s->usado = 0;
-}
-
-void fecha_saida(saida_relatorio* s) {
-  escritor& e = o_escritor;
-  if (e.rodando) {
-    if (s->usado > 0) entrega(e, s->usado);
-    entrega(e, FIM_DO_RELATORIO);
-    pthread_join(e.thread, nullptr);
-    e.rodando = false;
-    junta_processadores(e);
-  } else if (s->f != nullptr && s->usado > 0) {
-    escreve(e, s->dados, s->usado);
-  }
-  sem_destroy(&e.livres);
-  sem_destroy(&e.cheios);
-  s->dados = e.dados[e.atual];
-  s->usado = 0;
-  s->erro = e.erro.load(std::memory_order_relaxed);
+  return falhou(e);
 }

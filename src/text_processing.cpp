@@ -41,16 +41,6 @@ bool eh_a_propria_saida(int fd, std::FILE* saida) {
          texto.st_dev == destino.st_dev && texto.st_ino == destino.st_ino;
 }
 
-// Whether the next piece of at most MAX_PEDACO bytes fits, written at
-// s.dados + s.usado and closed with conclui.
-bool cabe_um_pedaco(const saida_relatorio& s) {
-  return TAM_SAIDA - s.usado >= MAX_PEDACO;
-}
-
-void conclui(saida_relatorio& s, const char* fim) {
-  s.usado = static_cast<std::size_t>(fim - s.dados);
-}
-
 char* copia(char* p, const char* texto, std::size_t tam) {
   std::memcpy(p, texto, tam);
   return p + tam;
@@ -278,33 +268,40 @@ template <bool CARACTERES>
   poe_no_indice(&importantes, indice_palavras);
 }
 
-// The scan with its report, written to `saida`. It is made twice (bytes and
-// characters); its per-line and per-word helpers are forced inline, since
-// with two callers the compiler would call some of them. The report goes out a
-// buffer at a time: a formatted print per output line would cost more than
-// the scan itself, and the system takes large writes for less per byte than
-// small ones. Each line is read straight into its place in the report, so
-// it is not copied again. What a read past a line's text sees there is
-// always defined: the buffers are in static storage, zero until written.
-// Returns the errno of the first write that failed, or 0.
-template <bool CARACTERES>
-[[gnu::noinline]] int relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras,
-                                      indice* indice_palavras, std::FILE* saida) {
+// The scan with its report, made a buffer at a time: where it stands
+// between buffers, which may be made on different threads.
+struct relatorio_em_curso {
+  leitor_linhas* leitor;
   palavras_da_varredura importantes;
-  comeca(&importantes, palavras);
-  saida_relatorio s;
-  abre_saida(&s, saida);
+  numero_linha n;  // the next line's number, as text
+  long long lin;   // the same, counted from 0
+};
+
+// The next lines' reports, as many as surely fit in TAM_SAIDA bytes at
+// `dados`; sets `*acabou` at the end of the text. Made twice (bytes and
+// characters); its per-line and per-word helpers are forced inline, since
+// with two callers the compiler would call some of them. A formatted print
+// per output line would cost more than the scan itself, and the system
+// takes large writes for less per byte than small ones. Each line is read
+// straight into its place in the report, so it is not copied again. What
+// a read past a line's text sees there is always defined: the buffers are
+// in static storage, zero until written.
+template <bool CARACTERES>
+[[gnu::noinline]] std::size_t enche_relatorio(void* contexto, char* dados, bool* acabou) {
+  relatorio_em_curso& r = *static_cast<relatorio_em_curso*>(contexto);
+  leitor_linhas* const leitor = r.leitor;
+  palavras_da_varredura& importantes = r.importantes;
+  numero_linha n = r.n;  // kept where the loop can hold it, and stored back at the end
+  long long lin = r.lin;
   sufixo_linha sl = {};
   mapa_linha mapa;
-  numero_linha n;
-  primeira_linha(n);
-  for (long long lin = 0;; ++lin, proxima_linha(n)) {
-    if (!cabe_um_pedaco(s)) [[unlikely]] {
-      despeja(&s);
-      if (s.erro != 0) break;  // a write failed: nothing more goes out
+  std::size_t usado = 0;
+  for (; TAM_SAIDA - usado >= MAX_PEDACO; ++lin, proxima_linha(n)) {
+    char* const linha = escreve_cabecalho(dados + usado, n);
+    if (le_linha_mapeada<CARACTERES>(leitor, linha, &mapa) <= 0) {  // the header is not kept
+      *acabou = true;
+      break;
     }
-    char* const linha = escreve_cabecalho(s.dados + s.usado, n);
-    if (le_linha_mapeada<CARACTERES>(&leitor, linha, &mapa) <= 0) break;  // the header is not kept
     const int tam_texto = mapa.tam;  // the line's text ends at its first zero byte
     char* p = copia(linha + tam_texto, LINHA_REGRA);
     monta_sufixo(sl, n);
@@ -320,11 +317,26 @@ template <bool CARACTERES>
         oferece_se_nao_vista(&importantes, inicio, tam, lin, c);
       }
     }
-    conclui(s, copia(p, LINHA_REGRA));
+    usado = static_cast<std::size_t>(copia(p, LINHA_REGRA) - dados);
   }
-  fecha_saida(&s);
-  poe_no_indice(&importantes, indice_palavras);
-  return s.erro;
+  r.n = n;
+  r.lin = lin;
+  return usado;
+}
+
+// The scan with its report, written to `saida`. Returns the errno of the
+// first write that failed, or 0.
+template <bool CARACTERES>
+int relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras,
+                    indice* indice_palavras, std::FILE* saida) {
+  relatorio_em_curso r;
+  r.leitor = &leitor;
+  comeca(&r.importantes, palavras);
+  primeira_linha(r.n);
+  r.lin = 0;
+  const int erro = escreve_relatorio(saida, enche_relatorio<CARACTERES>, &r);
+  poe_no_indice(&r.importantes, indice_palavras);
+  return erro;
 }
 
 }  // namespace

@@ -37,10 +37,11 @@ traced() {
   status=0
   # LeakSanitizer traces the process itself, which cannot be done under
   # strace; the other tests look for leaks.
-  # Every thread is traced (-f): the report is written by a thread of its
-  # own. The calls are counted per thread, and the trace, stripped of the
-  # thread numbers, keeps their order.
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 60 "$strace" -f -qq -o run.trace.raw -P "$PWD/$2" -e trace="$1" ${3:+-e inject="$1:$3"} \
+  # Every thread is traced (-f): the report is made and written by two
+  # threads in turn, each reading the text as it makes its part. The calls
+  # are counted per thread, and the trace, stripped of the thread numbers,
+  # keeps their order.
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 60 $pin "$strace" -f -qq -o run.trace.raw -P "$PWD/$2" -e trace="$1" ${3:+-e inject="$1:$3"} \
     "$prog" >run.out 2>run.err || status=$?
   sed 's/^[0-9][0-9]* *//' run.trace.raw >run.trace
 }
@@ -65,6 +66,14 @@ expect() {  # WHAT EXPECTED_FILE ACTUAL_FILE
 
 file=${case%%.*} rest=${case#*.}
 fault=${rest%%.*} when=${rest#*.}
+# The read that meets the end is the last of one thread's only where one
+# thread reads them all: on a single processor the program starts none.
+pin=
+if [ "$when" = last ]; then
+  command -v taskset >/dev/null 2>&1 || { echo "taskset not found: skipped"; exit 77; }
+  cpu=$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')
+  pin="taskset -c $cpu"
+fi
 case $file in
   texto | palavras)
     name=$file.txt

@@ -1,11 +1,13 @@
-// Tests of the report's way out: the buffers handed over come out whole and
-// in order, report after report; the first failed write is kept, and the
-// report still ends; the caller runs where it ran before.
+// Tests of the report's way out: the buffers made come out whole and in
+// order, report after report; the first failed write is kept, the making
+// stops soon after it, and the report still ends; the caller runs where it
+// ran before.
 #include <gtest/gtest.h>
 #include <sched.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -13,23 +15,36 @@
 
 namespace {
 
-// Write `pieces` pieces of `size` bytes each through the report's buffers
-// to `f`, piece k filled with the byte 'a' + k % 26, handing a buffer over
-// whenever the next piece would not fit. Returns what was meant to go out.
-std::string write_report(std::FILE* f, int pieces, std::size_t size, int* erro) {
-  saida_relatorio s;
-  abre_saida(&s, f);
-  std::string sent;
-  for (int k = 0; k < pieces; ++k) {
-    if (TAM_SAIDA - s.usado < size) despeja(&s);
-    const char c = static_cast<char>('a' + k % 26);
-    std::memset(s.dados + s.usado, c, size);
-    s.usado += size;
-    sent.append(size, c);
+// A report of `pieces` pieces of `size` bytes each, piece k the byte
+// 'a' + k % 26, made as many whole pieces to a buffer as fit.
+struct pieces_report {
+  int pieces;
+  std::size_t size;
+  int made;          // pieces made so far
+  int calls;         // buffers asked for
+  std::string sent;  // what was meant to go out
+};
+
+std::size_t make_pieces(void* context, char* data, bool* done) {
+  auto& r = *static_cast<pieces_report*>(context);
+  ++r.calls;
+  std::size_t used = 0;
+  for (; r.made < r.pieces && TAM_SAIDA - used >= r.size; ++r.made) {
+    const char c = static_cast<char>('a' + r.made % 26);
+    std::memset(data + used, c, r.size);
+    used += r.size;
+    r.sent.append(r.size, c);
   }
-  fecha_saida(&s);
-  *erro = s.erro;
-  return sent;
+  *done = r.made == r.pieces;
+  return used;
+}
+
+// Write the report of `pieces` pieces of `size` bytes to `f`; returns it
+// as meant to go out, and the writer's result in `*erro`.
+pieces_report write_report(std::FILE* f, int pieces, std::size_t size, int* erro) {
+  pieces_report r{pieces, size, 0, 0, {}};
+  *erro = escreve_relatorio(f, make_pieces, &r);
+  return r;
 }
 
 std::string contents(std::FILE* f) {
@@ -47,21 +62,37 @@ TEST(ReportWriter, ReportsComeOutWholeAndInOrderOneAfterAnother) {
     int pieces;
     std::size_t size;
   } reports[] = {
-      {3, 1000},                 // less than a buffer: written at the end
+      {3, 1000},                 // less than a buffer: no thread
       {1, TAM_SAIDA},            // exactly one buffer
-      {40, TAM_SAIDA / 8 + 17},  // a few buffers, the ring gone round
+      {0, 1},                    // nothing at all
+      {40, TAM_SAIDA / 8 + 17},  // a few buffers, made by both in turn
       {7, 5},                    // small again, after the thread has ended
-      {600, 40000},              // many laps of the ring
+      {600, 40000},              // many turns
   };
   for (const auto& r : reports) {
     std::FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
+    std::fputs("printed before, still in the stream's buffer\n", f);
     int erro = -1;
-    const std::string sent = write_report(f, r.pieces, r.size, &erro);
+    const pieces_report made = write_report(f, r.pieces, r.size, &erro);
     EXPECT_EQ(erro, 0);
-    EXPECT_TRUE(contents(f) == sent) << r.pieces << " pieces of " << r.size;
+    EXPECT_TRUE(contents(f) == "printed before, still in the stream's buffer\n" + made.sent)
+        << r.pieces << " pieces of " << r.size;
     std::fclose(f);
   }
+}
+
+TEST(ReportWriter, AStreamWithNoDescriptorGetsTheSameBytes) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* f = open_memstream(&buffer, &size);
+  ASSERT_NE(f, nullptr);
+  int erro = -1;
+  const pieces_report made = write_report(f, 50, TAM_SAIDA / 7 + 3, &erro);
+  std::fclose(f);
+  EXPECT_EQ(erro, 0);
+  EXPECT_TRUE(std::string(buffer, size) == made.sent);
+  std::free(buffer);  // NOLINT(cppcoreguidelines-no-malloc): the stream's own
 }
 
 TEST(ReportWriter, AFailedWriteIsKeptAndTheReportStillEnds) {
@@ -70,8 +101,9 @@ TEST(ReportWriter, AFailedWriteIsKeptAndTheReportStillEnds) {
   std::setvbuf(full, nullptr, _IONBF, 0);
   for (int pieces : {2, 200}) {  // with no thread, and with one
     int erro = 0;
-    write_report(full, pieces, 30000, &erro);
+    const pieces_report made = write_report(full, pieces, 30000, &erro);
     EXPECT_EQ(erro, ENOSPC) << pieces;
+    EXPECT_LE(made.calls, 3) << "buffers made after the failed write";
   }
   std::fclose(full);
 }

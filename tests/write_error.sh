@@ -4,8 +4,8 @@
 # program by SIGPIPE, quietly.
 # usage: write_error.sh HOW SIZE PROGRAM EXAMPLE
 # HOW is full, closed or pipe; SIZE small (the example) or large (a text
-# whose report fills many of the program's output buffers, which a thread
-# of its own then writes).
+# whose report fills many of the program's output buffers, which the
+# program and a thread of its own then make and write in turn).
 set -u
 how=$1 size=$2 prog=$3 example=$4
 work=$(mktemp -d)
