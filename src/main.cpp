@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 
@@ -120,7 +119,6 @@ int imprime_indice_e_frases(const indice& indice_palavras, const opcoes& op, int
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  std::setlocale(LC_ALL, "");  // the C library's messages in the user's language
   opcoes op;
   if (le_opcoes(argc, argv, &op) != OPCOES_LIDAS) return ERRO_DE_USO;
   if (op.ajuda) return fecha_saida(imprime_ajuda(stdout) < 0 ? errno : 0);

@@ -2,23 +2,37 @@
 // reads "indexador: ..." and names what it is about the same way.
 #pragma once
 
+#include <clocale>
 #include <cstdio>
 #include <cstring>
+
+/// The reason an errno value gives, in the user's language. The user's
+/// locale is loaded at the first message that needs it, not at every start:
+/// nothing else the program prints hangs on it, and loading it opens a few
+/// dozen files. Messages are said only while the program runs one thread.
+inline const char* razao(int erro) {
+  static bool locale_carregado = false;
+  if (!locale_carregado) {
+    std::setlocale(LC_ALL, "");
+    locale_carregado = true;
+  }
+  return std::strerror(erro);
+}
 
 /// Say that the file `nome_arq`, named on the command line, cannot be
 /// opened, and why: `erro` is an errno value.
 inline void diz_erro_ao_abrir(const char* nome_arq, int erro) {
-  std::fprintf(stderr, "indexador: %s: %s\n", nome_arq, std::strerror(erro));
+  std::fprintf(stderr, "indexador: %s: %s\n", nome_arq, razao(erro));
 }
 
 /// Say that reading the file `nome_arq` failed, and why: `erro` is an errno value.
 inline void diz_erro_de_leitura(const char* nome_arq, int erro) {
-  std::fprintf(stderr, "indexador: %s: erro de leitura: %s\n", nome_arq, std::strerror(erro));
+  std::fprintf(stderr, "indexador: %s: erro de leitura: %s\n", nome_arq, razao(erro));
 }
 
 /// Say that standard output could not be written, and why: `erro` is an errno value.
 inline void diz_erro_de_escrita(int erro) {
-  std::fprintf(stderr, "indexador: erro de escrita: %s\n", std::strerror(erro));
+  std::fprintf(stderr, "indexador: erro de escrita: %s\n", razao(erro));
 }
 
 /// Say that the text `nome_arq` is the very file standard output writes to.

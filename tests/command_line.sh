@@ -200,6 +200,23 @@ row_words_a_folder() {
   expect 1 empty_index "indexador: folder: erro de leitura: Is a directory"
 }
 
+# The C library's messages come in the user's language, the report's bytes
+# do not: under a locale made for the row, where the system has its data
+# and the C library's translations (skipped where it has not).
+row_messages_in_the_users_language() {
+  [ -f /usr/share/i18n/locales/pt_BR ] && [ -f /usr/share/locale/pt_BR/LC_MESSAGES/libc.mo ] &&
+    command -v localedef >/dev/null 2>&1 && localedef -i pt_BR -f UTF-8 "$PWD/pt_BR.UTF-8" 2>/dev/null ||
+    { echo "no pt_BR locale can be made here: skipped"; exit 77; }
+  export LOCPATH="$PWD" LC_ALL=pt_BR.UTF-8
+  run -p missing
+  expect 1 empty "indexador: missing: Arquivo ou diretório inexistente"
+  mkdir folder
+  run -i -p folder
+  expect 1 empty_index "indexador: folder: erro de leitura: É um diretório"
+  run texto.txt
+  expect 0 "$full" ""
+}
+
 # The report's bytes do not hang on the locale.
 row_same_bytes_in_every_locale() {
   LC_ALL=C.UTF-8 timeout 20 "$prog" texto.txt >utf8

@@ -1,11 +1,11 @@
 #!/bin/sh
 # The program allocates nothing itself; the C library allocates a few blocks
 # (for each open file and for standard output's buffer), one when it starts
-# the thread that shares a report of more than one buffer, and, for a locale
-# other than C, what loading the locale takes. So under valgrind the
-# allocation count must be the same for a text of 256 KB and one of 2 MB,
-# in either locale; the small example, whose report needs no thread, may
-# take at most two fewer; and all are small in the C locale.
+# the thread that shares a report of more than one buffer, and, for a
+# message in a locale other than C, what loading the locale takes. So under
+# valgrind the allocation count must be the same for a text of 256 KB and
+# one of 2 MB, in either locale; the small example, whose report needs no
+# thread, may take at most two fewer; and all are small in the C locale.
 set -eu
 valgrind=$1 prog=$2 example=$3 work=$4
 rm -rf "$work"
