@@ -48,7 +48,24 @@ struct escritor {
 // brings the C++ runtime library into the program.
 escritor o_escritor;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
+// How many times a party waiting for its turn looks whether the turn has
+// come before it sleeps: about as long as the other party takes to write a
+// buffer. Each buffer's writing waits for the turn to pass, and a sleeping
+// thread takes tens of microseconds to wake.
+constexpr int VOLTAS_ANTES_DE_DORMIR = 1 << 14;
+
+void pausa() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();  // a waiting loop: less power, and more for a core's other thread
+#endif
+}
+
 void espera(sem_t* s) {
+  for (int volta = 0; volta < VOLTAS_ANTES_DE_DORMIR; ++volta) {
+    int valor = 0;
+    if (sem_getvalue(s, &valor) == 0 && valor > 0 && sem_trywait(s) == 0) return;
+    pausa();
+  }
   while (sem_wait(s) != 0 && errno == EINTR) {
   }
 }
