@@ -23,7 +23,8 @@ using enche_saida = std::size_t (*)(void* contexto, char* dados, bool* acabou);
 /// (where the program may use more than one processor) taking turns, each
 /// writing the buffers it made itself, so that the bytes go out from the
 /// processor whose cache holds them. After a write fails, nothing more is
-/// written and `enche` is called no more. Returns the errno of the first
-/// write that failed, or 0; the thread, if one was started, has ended.
+/// written, and `enche` makes at most the one buffer the other party may
+/// have begun. Returns the errno of the first write that failed, or 0; the
+/// thread, if one was started, has ended.
 /// One report at a time: the buffers and the thread are the program's own.
 int escreve_relatorio(std::FILE* f, enche_saida enche, void* contexto);

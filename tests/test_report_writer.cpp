@@ -103,7 +103,7 @@ TEST(ReportWriter, AFailedWriteIsKeptAndTheReportStillEnds) {
     int erro = 0;
     const pieces_report made = write_report(full, pieces, 30000, &erro);
     EXPECT_EQ(erro, ENOSPC) << pieces;
-    EXPECT_LE(made.calls, 3) << "buffers made after the failed write";
+    EXPECT_LE(made.calls, 2) << "buffers made after the failed write";
   }
   std::fclose(full);
 }
