@@ -21,12 +21,24 @@ void corta_bits(std::uint64_t* bits, std::size_t n) {
   }
 }
 
+// One read of at most `tam` bytes into `destino`: at the descriptor's
+// offset, or at the reader's place in the file.
+ssize_t le(leitor_linhas* l, char* destino, std::size_t tam) {
+  if (l->posicao < 0) return read(l->fd, destino, tam);
+  return pread(l->fd, destino, tam, l->posicao);
+}
+
 // Read until TAM_TEXTO bytes are there unread, or the text has ended.
 void le_uma_linha_ao_menos(leitor_linhas* l) {
   while (l->fim - l->inicio < TAM_TEXTO && !l->acabou) {
-    const ssize_t lidos = read(l->fd, l->dados + l->fim, TAM_LEITURA - l->fim);
+    std::size_t cabe = TAM_LEITURA - l->fim;
+    if (l->restam >= 0 && static_cast<unsigned long long>(l->restam) < cabe)
+      cabe = static_cast<std::size_t>(l->restam);
+    const ssize_t lidos = cabe == 0 ? 0 : le(l, l->dados + l->fim, cabe);
     if (lidos > 0) {
       l->fim += static_cast<std::size_t>(lidos);
+      if (l->posicao >= 0) l->posicao += lidos;
+      if (l->restam >= 0) l->restam -= lidos;
     } else if (lidos == 0) {
       l->acabou = true;
     } else if (errno != EINTR) {
@@ -40,11 +52,36 @@ void le_uma_linha_ao_menos(leitor_linhas* l) {
 
 void inicia_leitor(leitor_linhas* l, int fd) {
   l->fd = fd;
+  l->posicao = -1;
+  l->restam = -1;
   l->inicio = l->fim = 0;
   l->acabou = false;
   l->erro = 0;
   l->no_inicio = true;
   std::memset(l->dados, 0, FOLGA);
+}
+
+void inicia_leitor_em(leitor_linhas* l, int fd, long long posicao) {
+  inicia_leitor(l, fd);
+  l->posicao = posicao;
+  l->no_inicio = false;
+}
+
+void limita_leitor(leitor_linhas* l, long long tam) {
+  l->restam = tam;
+}
+
+long long depois_da_proxima_linha(leitor_linhas* l, int fd, long long posicao) {
+  for (;;) {
+    const ssize_t lidos = pread(fd, l->dados, TAM_LEITURA, posicao);
+    if (lidos < 0 && errno == EINTR) continue;
+    if (lidos <= 0) return -1;
+    const auto tam = static_cast<std::size_t>(lidos);
+    if (const void* nl = std::memchr(l->dados, '\n', tam)) {
+      return posicao + (static_cast<const char*>(nl) - l->dados) + 1;
+    }
+    posicao += lidos;
+  }
 }
 
 void recarrega(leitor_linhas* l) {

@@ -26,6 +26,8 @@ inline constexpr std::size_t TAM_LEITURA = std::size_t{64} * 1024;
 /// but not handed out yet.
 struct leitor_linhas {
   int fd;              ///< where the text comes from
+  long long posicao;   ///< where in the file the next read starts, or -1: at the descriptor's offset
+  long long restam;    ///< how many bytes more may be read, or -1: up to the file's end
   std::size_t inicio;  ///< the first byte of `dados` not handed out yet
   std::size_t fim;     ///< one past the last byte read into `dados`
   bool acabou;         ///< the end of the text, or a read error, was met
@@ -58,6 +60,20 @@ struct mapa_linha {
 /// Start reading the open descriptor `fd`, from where it stands. The reader
 /// never closes it.
 void inicia_leitor(leitor_linhas* l, int fd);
+
+/// Start reading the file open at `fd` from its byte `posicao` (pread(2):
+/// the descriptor's offset is neither used nor moved) to its end, as a
+/// text of its own but that a byte-order mark is no part of it there.
+void inicia_leitor_em(leitor_linhas* l, int fd, long long posicao);
+
+/// Let `l` read no more than `tam` more bytes: its text ends there.
+void limita_leitor(leitor_linhas* l, long long tam);
+
+/// The offset in the file open at `fd` of the first byte after the first
+/// newline at or after its byte `posicao`, found with pread(2) through
+/// `l`'s buffer (whose bytes it leaves undefined); -1 when the file ends
+/// first or cannot be read.
+long long depois_da_proxima_linha(leitor_linhas* l, int fd, long long posicao);
 
 /// Read the next line of the text into `linha` (TAM_TEXTO bytes): the same
 /// bytes and the same result as le_linha(f, linha, TAM_TEXTO) on a stream

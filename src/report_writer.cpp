@@ -2,13 +2,13 @@
 // writing them: the caller and a thread of its own.
 #include "report_writer.hpp"
 
-#include <pthread.h>
-#include <sched.h>
 #include <semaphore.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+
+#include "helper_thread.hpp"
 
 namespace {
 
@@ -19,10 +19,6 @@ namespace {
 constexpr int NUM_PARTES = 2;
 constexpr int CHAMADOR = 0;
 constexpr int THREAD = 1;
-// What the thread runs on: the making of the report and write(2) need
-// little. In static storage, so that starting the thread takes no memory
-// of its own.
-constexpr std::size_t TAM_PILHA = std::size_t{256} * 1024;
 
 struct escritor {
   char dados[NUM_PARTES][TAM_SAIDA];  // each party's own buffer
@@ -36,11 +32,6 @@ struct escritor {
   int fd;  // f's descriptor, or -1: the stream's buffer is empty while the report goes out
   enche_saida enche;
   void* contexto;
-  pthread_t thread;
-  cpu_set_t cpus_do_programa;  // where the caller could run before the thread began
-  cpu_set_t cpus_da_thread;    // every one of them but the caller's
-  bool chamador_fixado;
-  alignas(4096) unsigned char pilha[TAM_PILHA];
 };
 
 // One report at a time. At namespace scope, not in a function: a static
@@ -119,52 +110,10 @@ void escreve_na_vez(escritor& e, int i, std::size_t tam) {
   sem_post(&e.vez_de_escrever[1 - i]);
 }
 
-void* reveza_com_o_chamador(void* arg) {
+void reveza_com_o_chamador(void* arg) {
   escritor& e = *static_cast<escritor*>(arg);
-  if (e.chamador_fixado) sched_setaffinity(0, sizeof e.cpus_da_thread, &e.cpus_da_thread);
   std::size_t tam = 0;
   while (faz_na_vez(e, THREAD, &tam)) escreve_na_vez(e, THREAD, tam);
-  return nullptr;
-}
-
-// The caller keeps the processor it is on, and the thread gets every other
-// one the program may use: left to itself, the scheduler wakes a waiting
-// party on the other's processor, and the two then run one after the other
-// instead of side by side. With a single processor there is nothing to
-// overlap, and no thread. Returns whether a thread is worth starting.
-bool separa_processadores(escritor& e) {
-  e.chamador_fixado = false;
-  if (sched_getaffinity(0, sizeof e.cpus_do_programa, &e.cpus_do_programa) != 0) return true;
-  if (CPU_COUNT(&e.cpus_do_programa) < 2) return false;
-  const int cpu = sched_getcpu();
-  if (cpu < 0 || cpu >= CPU_SETSIZE) return true;
-  const auto aqui = static_cast<std::size_t>(cpu);
-  if (!CPU_ISSET(aqui, &e.cpus_do_programa)) return true;
-  e.cpus_da_thread = e.cpus_do_programa;
-  CPU_CLR(aqui, &e.cpus_da_thread);
-  cpu_set_t so_aqui;
-  CPU_ZERO(&so_aqui);
-  CPU_SET(aqui, &so_aqui);
-  e.chamador_fixado = sched_setaffinity(0, sizeof so_aqui, &so_aqui) == 0;
-  return true;
-}
-
-void junta_processadores(escritor& e) {
-  if (e.chamador_fixado) sched_setaffinity(0, sizeof e.cpus_do_programa, &e.cpus_do_programa);
-  e.chamador_fixado = false;
-}
-
-bool inicia_thread(escritor& e) {
-  if (!separa_processadores(e)) return false;
-  pthread_attr_t a;
-  bool ok = pthread_attr_init(&a) == 0;
-  if (ok) {
-    ok = pthread_attr_setstack(&a, e.pilha, sizeof e.pilha) == 0 &&
-         pthread_create(&e.thread, &a, reveza_com_o_chamador, &e) == 0;
-    pthread_attr_destroy(&a);
-  }
-  if (!ok) junta_processadores(e);
-  return ok;
 }
 
 // The rest of the report after its first buffer, holding `tam` bytes: the
@@ -175,11 +124,10 @@ void reveza_com_a_thread(escritor& e, std::size_t tam) {
   sem_init(&e.vez_de_fazer[THREAD], 0, 1);
   sem_init(&e.vez_de_escrever[CHAMADOR], 0, 1);
   sem_init(&e.vez_de_escrever[THREAD], 0, 0);
-  if (inicia_thread(e)) {
+  if (inicia_ajudante(reveza_com_o_chamador, &e)) {
     escreve_na_vez(e, CHAMADOR, tam);
     while (faz_na_vez(e, CHAMADOR, &tam)) escreve_na_vez(e, CHAMADOR, tam);
-    pthread_join(e.thread, nullptr);
-    junta_processadores(e);
+    espera_ajudante();
   } else {
     escreve(e, e.dados[CHAMADOR], tam);  // no thread to be had: all made and written here
     while (!e.acabou && falhou(e) == 0) {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "byte_class.hpp"
+#include "helper_thread.hpp"
 #include "line_scan.hpp"
 #include "line_walk.hpp"
 #include "messages.hpp"
@@ -231,22 +232,30 @@ void poe_no_indice(palavras_da_varredura* v, indice* ind) {
     insere_indice_palavras(ind, palavras.palavras[a->slot], a->lin, a->col);
 }
 
+// A part of the text scanned for the index alone: its reader, the words
+// met in it, and the line number it reached, counted from its start.
+struct parte_do_texto {
+  leitor_linhas* leitor;
+  palavras_da_varredura importantes;
+  long long linhas;
+  // A line the walk does not take is read into it, in static storage with
+  // the part, so that what a read past the line's text sees there is defined.
+  alignas(16) char linha[TAM_TEXTO + 2 * FOLGA];
+};
+
 // The scan without a report: the same lines and words, the index alone.
 // The lines that end in the reader's buffer are walked where they lie;
 // the rest of the buffer, a line not yet read to its end or one the walk
-// does not take, is read a line at a time into a buffer of its own, in
-// static storage, so that what a read past the line's text sees there is
-// defined.
+// does not take, is read a line at a time.
 template <bool CARACTERES>
-[[gnu::noinline]] void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras,
-                                            indice* indice_palavras) {
-  palavras_da_varredura importantes;
-  comeca(&importantes, palavras);
-  alignas(16) static char linha[TAM_TEXTO + 2 * FOLGA];
+[[gnu::noinline]] void indexa_parte(parte_do_texto* parte) {
+  leitor_linhas& leitor = *parte->leitor;
+  palavras_da_varredura& importantes = parte->importantes;
   mapa_linha mapa;
   bool linha_a_linha = false;  // the walk stopped in this buffer: the rest goes a line at a time
   const oferta_de_palavra oferta = CARACTERES ? oferece_ao_indice_em_caracteres : oferece_ao_indice;
-  for (long long lin = 0;; ++lin) {
+  long long lin = 0;
+  for (;; ++lin) {
     // A line the walk does not take, one with a zero byte, comes seldom
     // alone: after one, the rest of the buffer is read a line at a time.
     if (linha_a_linha) linha_a_linha = leitor.fim - leitor.inicio >= TAM_TEXTO;
@@ -254,18 +263,91 @@ template <bool CARACTERES>
       linha_a_linha =
           !percorre_linhas_inteiras(&leitor, &lin, importantes.nao_vistas, oferta, &importantes);
     }
-    if (le_linha_mapeada<CARACTERES>(&leitor, linha, &mapa) <= 0) break;
+    if (le_linha_mapeada<CARACTERES>(&leitor, parte->linha, &mapa) <= 0) break;
     int pos = 0;
     int col = 0;
     int tam = 0;
     while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
-      const char* inicio = linha + col;
+      const char* inicio = parte->linha + col;
       if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
         oferece_se_nao_vista(&importantes, inicio, tam, lin, coluna_no_mapa<CARACTERES>(mapa, col));
       }
     }
   }
-  poe_no_indice(&importantes, indice_palavras);
+  parte->linhas = lin;
+}
+
+template <bool CARACTERES>
+void indexa_parte_ao_lado(void* parte) {
+  indexa_parte<CARACTERES>(static_cast<parte_do_texto*>(parte));
+}
+
+// Take into `a`, as if its scan had gone on into the next part, what the
+// scan of that part met: each word `a` did not meet, with its line counted
+// on from `a`'s last. In the order met, so the index is filled as by one scan.
+void continua_com(palavras_da_varredura* a, const palavras_da_varredura& seguinte,
+                  long long linhas_antes) {
+  for (int k = 0; k < seguinte.num_achadas; ++k) {
+    const palavras_da_varredura::achada& x = seguinte.achadas[k];
+    if (a->nao_vistas.nao_vista[x.slot]) {
+      a->nao_vistas.nao_vista[x.slot] = false;
+      a->achadas[a->num_achadas++] = {x.slot, x.col, x.lin + linhas_antes};
+    }
+  }
+}
+
+// A text shorter than this is scanned in one part: the second thread would
+// cost more than it saves.
+constexpr long long MINIMO_PARA_DIVIDIR = 1LL << 20;
+
+// Where the second half of the regular file open at `fd` starts, read from
+// its offset on: the first line that starts after the middle of its bytes.
+// -1 when the text is no such file, is too short, or has no such line.
+long long inicio_da_segunda_metade(int fd, leitor_linhas* busca) {
+  struct stat st = {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  const long long inicio = lseek(fd, 0, SEEK_CUR);
+  if (inicio < 0 || st.st_size - inicio < MINIMO_PARA_DIVIDIR) return -1;
+  const long long depois = depois_da_proxima_linha(busca, fd, inicio + (st.st_size - inicio) / 2);
+  return depois < st.st_size ? depois : -1;
+}
+
+// The scan without a report, of a regular file of a megabyte or more, in
+// two halves at once, the second on the helper thread: each counts its
+// lines from its own start, and the words the first half did not meet are
+// then taken from the second, their lines counted on. The second half's
+// reader starts after a newline, so its lines are the ones a single scan
+// would find there; a read error in the first half ends the text there,
+// one in the second after the first's lines. Otherwise one scan.
+template <bool CARACTERES>
+void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras,
+                          indice* indice_palavras) {
+  static leitor_linhas leitor_da_segunda;
+  static parte_do_texto primeira;
+  static parte_do_texto segunda;
+  primeira.leitor = &leitor;
+  comeca(&primeira.importantes, palavras);
+  const long long meio = inicio_da_segunda_metade(leitor.fd, &leitor_da_segunda);
+  if (meio < 0) {
+    indexa_parte<CARACTERES>(&primeira);
+  } else {
+    limita_leitor(&leitor, meio - lseek(leitor.fd, 0, SEEK_CUR));
+    inicia_leitor_em(&leitor_da_segunda, leitor.fd, meio);
+    segunda.leitor = &leitor_da_segunda;
+    comeca(&segunda.importantes, palavras);
+    const bool ao_lado = inicia_ajudante(indexa_parte_ao_lado<CARACTERES>, &segunda);
+    indexa_parte<CARACTERES>(&primeira);
+    if (ao_lado) {
+      espera_ajudante();
+    } else {
+      indexa_parte<CARACTERES>(&segunda);
+    }
+    if (leitor.erro == 0) {
+      continua_com(&primeira.importantes, segunda.importantes, primeira.linhas);
+      leitor.erro = leitor_da_segunda.erro;
+    }
+  }
+  poe_no_indice(&primeira.importantes, indice_palavras);
 }
 
 // The scan with its report, made a buffer at a time: where it stands

@@ -5,7 +5,10 @@
 #                    middle, last (the read that meets the end) or persistent
 #                    (every read from the second on);
 #   write.ERROR.WHEN ERROR enospc or eagain, WHEN first or middle: a write of
-#                    standard output fails.
+#                    standard output fails;
+#   index.eio.HALF   with -i, on a text long enough to be read in two halves
+#                    at once, a read of the first half (read) or of the
+#                    second (pread64) fails, HALF being first or second.
 # A read error must give the fault-free run on the file cut after its last
 # line read whole before the fault, one line on stderr and status 1; an
 # interrupted read must change nothing. A failed write must leave standard
@@ -25,10 +28,14 @@ cd "$work" || exit 2
 # Inputs of several reads each: the word file through the C library's 4 KB
 # buffer, the text through the scan's 64 KB one; every word listed occurs.
 awk 'BEGIN { for (i = 0; i < 256; i++) printf "w%03dxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n", i }' >palavras.txt
-awk 'BEGIN { for (i = 0; i < 12000; i++)
+lines=12000
+case $case in index.*) lines=30000 ;; esac  # more than a megabyte
+awk -v n=$lines 'BEGIN { for (i = 0; i < n; i++)
   printf "line %d of w%03dxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx and more\n", i, (i * 7) % 300 }' >texto.txt
 ulimit -f 200000  # what a run may write, in blocks: a few times the report
-"$prog" >clean.out 2>clean.err || { echo "the fault-free run failed"; exit 1; }
+options=
+case $case in index.*) options=-i ;; esac
+"$prog" $options >clean.out 2>clean.err || { echo "the fault-free run failed"; exit 1; }
 
 # Run the program under strace, tracing SYSCALL on PATH only, with FAULT
 # injected (empty: none); its output in run.out and run.err, the trace in
@@ -42,7 +49,7 @@ traced() {
   # are counted per thread, and the trace, stripped of the thread numbers,
   # keeps their order.
   ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 60 $pin "$strace" -f -qq -o run.trace.raw -P "$PWD/$2" -e trace="$1" ${3:+-e inject="$1:$3"} \
-    "$prog" >run.out 2>run.err || status=$?
+    "$prog" $options >run.out 2>run.err || status=$?
   sed 's/^[0-9][0-9]* *//' run.trace.raw >run.trace
 }
 
@@ -127,6 +134,33 @@ case $file in
     [ "$k" -ge 0 ] || { echo "$case: the fault was never injected"; exit 1; }
     head -c "$k" clean.out >want.out
     printf 'indexador: erro de escrita: %s\n' "$reason" >want.err
+    want_status=1
+    ;;
+  index)
+    # The first half is read with read(2) by the program's first thread;
+    # the second with pread64 by the other, after one pread64 that finds
+    # where it starts. Where the fault strikes, the text ends.
+    case $when in
+      first) call=read ;;
+      second) call=pread64 ;;
+      *) echo "unknown case $case"; exit 2 ;;
+    esac
+    traced $call texto.txt ""
+    n=$(calls $call)
+    [ "$n" -ge 4 ] || { echo "$case: only $n calls of $call, too few to test"; exit 1; }
+    traced $call texto.txt "error=EIO:when=$(((n + 1) / 2))"
+    if [ $call = read ]; then
+      k=$(bytes_before_fault read)
+    else
+      k=$(awk 'index($0, "pread64(") == 1 && / = -1 / {
+        sub(/\) += -1.*/, ""); n = split($0, a, ", "); print a[n]; exit }' run.trace)
+    fi
+    [ -n "$k" ] && [ "$k" -ge 0 ] || { echo "$case: the fault was never injected"; exit 1; }
+    whole=$(head -c "$k" texto.txt | tr -cd '\n' | wc -c)
+    cp palavras.txt cut/
+    head -n "$whole" texto.txt >cut/texto.txt
+    (cd cut && "$prog" -i >../want.out 2>/dev/null)
+    printf 'indexador: texto.txt: erro de leitura: Input/output error\n' >want.err
     want_status=1
     ;;
   *) echo "unknown case $case"; exit 2 ;;

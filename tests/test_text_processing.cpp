@@ -1,5 +1,6 @@
 // Tests of the text scan with its line report, and of the phrase encoder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -300,6 +301,112 @@ TEST(CriarIndiceFd, NoReportIndexesEveryWordWhereTheReportDoes) {
           << "pipe, text " << i << ", in characters " << chars;
     }
   }
+}
+
+// A text of a megabyte or more: every line shape of the fixtures over and
+// over, each time followed by a word of its own (put in `own`, in order),
+// and in front `lead` bytes of a long line, so that the middle falls
+// elsewhere in each.
+std::string large_text(std::size_t lead, std::vector<std::string>* own) {
+  std::string text(lead, 'x');
+  text += '\n';
+  const std::vector<std::string> shapes = texts_of_every_line_shape();
+  for (int round = 0; text.size() < (std::size_t{1} << 20) + 5000; ++round) {
+    for (std::size_t k = 0; k < shapes.size(); ++k) {
+      own->push_back("only" + std::to_string(round) + "_" + std::to_string(k));
+      text += shapes[k] + "\n" + own->back() + " \r\n";
+    }
+  }
+  return text;
+}
+
+// Without a report, a file of a megabyte or more is scanned in two halves
+// at once: with words met first in either half, in both, and in neither,
+// its index is the one a single scan fills (the report's, and a pipe's),
+// wherever the middle falls and wherever the descriptor stands, with the
+// columns in bytes and in characters, with a byte-order mark at the start
+// (no part of the text) or at the start of every line (part of it).
+TEST(CriarIndiceFd, ALargeFileScannedInTwoHalvesIndexesAsOneScan) {
+  const std::string mark = "\xEF\xBB\xBF";
+  enum marks { none, at_the_start, on_every_line };
+  const struct {
+    std::size_t lead;
+    std::size_t skip;  // bytes of the file before where the descriptor stands
+    marks where;
+  } cases[] = {{0, 0, none},        {1, 0, at_the_start}, {254, 0, none},
+               {700, 13, none},     {4097, 0, at_the_start}, {90, 0, on_every_line}};
+  for (const auto& c : cases) {
+    std::vector<std::string> own;
+    std::string text = large_text(c.lead, &own);
+    if (c.where == at_the_start) text = mark + text;
+    if (c.where == on_every_line) {
+      std::string marked;
+      for (char ch : text) marked += ch == '\n' ? "\n" + mark : std::string(1, ch);
+      text = marked;
+      for (std::string& w : own) w = mark + w;
+    }
+    // Half the list the fixtures' words, met first near the start; half the
+    // text's own words, spread over it; one twice, one never met.
+    const std::unique_ptr<lista_palavras> words = words_spread_over(text);
+    for (int i = 0; i < MAX_PALAVRAS / 2; ++i) {
+      const std::string& w = own[own.size() * static_cast<std::size_t>(i) / (MAX_PALAVRAS / 2)];
+      std::strcpy(words->palavras[MAX_PALAVRAS / 2 + i], w.c_str());
+    }
+    words->num_elem = MAX_PALAVRAS;
+    std::strcpy(words->palavras[MAX_PALAVRAS - 1], "never-in-it");
+    std::strcpy(words->palavras[MAX_PALAVRAS - 2], words->palavras[MAX_PALAVRAS - 10]);
+    for (bool chars : {false, true}) {
+      std::FILE* f = file_holding(std::string(c.skip, '#') + text);
+      const auto rewind_to_text = [&] {
+        ASSERT_EQ(lseek(fileno(f), static_cast<off_t>(c.skip), SEEK_SET), static_cast<off_t>(c.skip));
+      };
+      rewind_to_text();
+      const Scan with_report = scan_fd(fileno(f), *words, true, chars);
+      rewind_to_text();
+      const Scan halves = scan_fd(fileno(f), *words, false, chars);
+      std::fclose(f);
+      pipe_fed_in_pieces fed(text, static_cast<unsigned>(c.lead), 4096);
+      const Scan piped = scan_fd(fed.read_end(), *words, false, chars);
+      const std::string wanted = index_of(*with_report.ind);
+      EXPECT_EQ(index_of(*halves.ind), wanted) << "lead " << c.lead << ", in characters " << chars;
+      EXPECT_EQ(index_of(*piped.ind), wanted) << "lead " << c.lead << ", in characters " << chars;
+      const long long lines = std::count(text.begin(), text.end(), '\n');
+      int in_second_half = 0;
+      for (int i = 0; i < with_report.ind->num_elem; ++i)
+        in_second_half += with_report.ind->entrada[i].lin > lines / 2 + 1000 ? 1 : 0;
+      EXPECT_GT(in_second_half, 50) << "words met first in the second half";
+      EXPECT_GT(with_report.ind->num_elem - in_second_half, 50) << "and in the first";
+    }
+  }
+}
+
+// Whichever line the second half starts at, it is read as in a single
+// scan: with a byte-order mark at the start of every line (a part of the
+// line's text but at the file's start), every word of the lines around the
+// middle important, and the file's lines all as long, so that the middle
+// falls among them.
+TEST(CriarIndiceFd, TheLineThatStartsTheSecondHalfIsReadAsInOneScan) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const int lines = 50000;  // of 24 bytes: more than a megabyte
+  std::string text;
+  for (int k = 0; k < lines; ++k) {
+    const std::string n = std::to_string(1000000 + k);
+    text += mark + "w" + n + " z" + n + " ab\n";
+  }
+  auto words = std::make_unique<lista_palavras>();
+  words->num_elem = 0;
+  for (int k = lines / 2 - MAX_PALAVRAS / 4; words->num_elem < MAX_PALAVRAS; ++k) {
+    const std::string n = std::to_string(1000000 + k);
+    std::strcpy(words->palavras[words->num_elem++], (mark + "w" + n).c_str());
+    std::strcpy(words->palavras[words->num_elem++], ("z" + n).c_str());
+  }
+  std::FILE* f = file_holding(text);
+  const Scan with_report = scan_fd(fileno(f), *words, true);
+  std::rewind(f);
+  const Scan halves = scan_fd(fileno(f), *words, false);
+  std::fclose(f);
+  ASSERT_EQ(with_report.ind->num_elem, MAX_PALAVRAS);
+  EXPECT_EQ(index_of(*halves.ind), index_of(*with_report.ind));
 }
 
 // "WORD:COLUMN " for every word line of a report, in order.
