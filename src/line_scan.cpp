@@ -71,9 +71,10 @@ void limita_leitor(leitor_linhas* l, long long tam) {
   l->restam = tam;
 }
 
-long long depois_da_proxima_linha(leitor_linhas* l, int fd, long long posicao) {
-  for (;;) {
-    const ssize_t lidos = pread(fd, l->dados, TAM_LEITURA, posicao);
+long long depois_da_proxima_linha(leitor_linhas* l, int fd, long long posicao, long long alcance) {
+  while (alcance > 0) {
+    const auto quer = static_cast<std::size_t>(std::min<long long>(alcance, TAM_LEITURA));
+    const ssize_t lidos = pread(fd, l->dados, quer, posicao);
     if (lidos < 0 && errno == EINTR) continue;
     if (lidos <= 0) return -1;
     const auto tam = static_cast<std::size_t>(lidos);
@@ -81,7 +82,9 @@ long long depois_da_proxima_linha(leitor_linhas* l, int fd, long long posicao) {
       return posicao + (static_cast<const char*>(nl) - l->dados) + 1;
     }
     posicao += lidos;
+    alcance -= lidos;
   }
+  return -1;
 }
 
 void recarrega(leitor_linhas* l) {

@@ -70,10 +70,10 @@ void inicia_leitor_em(leitor_linhas* l, int fd, long long posicao);
 void limita_leitor(leitor_linhas* l, long long tam);
 
 /// The offset in the file open at `fd` of the first byte after the first
-/// newline at or after its byte `posicao`, found with pread(2) through
-/// `l`'s buffer (whose bytes it leaves undefined); -1 when the file ends
-/// first or cannot be read.
-long long depois_da_proxima_linha(leitor_linhas* l, int fd, long long posicao);
+/// newline among its `alcance` bytes from byte `posicao` on, found with
+/// pread(2) through `l`'s buffer (whose bytes it leaves undefined); -1 when
+/// none is there or the file cannot be read.
+long long depois_da_proxima_linha(leitor_linhas* l, int fd, long long posicao, long long alcance);
 
 /// Read the next line of the text into `linha` (TAM_TEXTO bytes): the same
 /// bytes and the same result as le_linha(f, linha, TAM_TEXTO) on a stream

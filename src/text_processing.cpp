@@ -299,16 +299,21 @@ void continua_com(palavras_da_varredura* a, const palavras_da_varredura& seguint
 // A text shorter than this is scanned in one part: the second thread would
 // cost more than it saves.
 constexpr long long MINIMO_PARA_DIVIDIR = 1LL << 20;
+// How far past the middle a line may start: a text whose middle falls in a
+// longer line is scanned in one part rather than searched to its end.
+constexpr long long ALCANCE_DA_BUSCA = 1LL << 20;
 
 // Where the second half of the regular file open at `fd` starts, read from
 // its offset on: the first line that starts after the middle of its bytes.
-// -1 when the text is no such file, is too short, or has no such line.
+// -1 when the text is no such file, is too short, or has no such line near
+// enough.
 long long inicio_da_segunda_metade(int fd, leitor_linhas* busca) {
   struct stat st = {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   const long long inicio = lseek(fd, 0, SEEK_CUR);
   if (inicio < 0 || st.st_size - inicio < MINIMO_PARA_DIVIDIR) return -1;
-  const long long depois = depois_da_proxima_linha(busca, fd, inicio + (st.st_size - inicio) / 2);
+  const long long depois =
+      depois_da_proxima_linha(busca, fd, inicio + (st.st_size - inicio) / 2, ALCANCE_DA_BUSCA);
   return depois < st.st_size ? depois : -1;
 }
 

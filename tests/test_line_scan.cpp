@@ -392,3 +392,37 @@ TEST(LeLinhaMapeada, InterruptedReadsLoseNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the line after a place in a file starts: found in the first block
+// read, in a later one, at the very place, or not within reach.
+TEST(DepoisDaProximaLinha, FindsTheStartOfTheNextLineWithinReach) {
+  const std::size_t block = TAM_LEITURA;
+  std::string text(3 * block + 100, 'a');
+  text[10] = '\n';
+  text[2 * block + 5] = '\n';
+  std::FILE* f = std::tmpfile();
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fflush(f);
+  const int fd = fileno(f);
+  const auto b = static_cast<long long>(block);
+  const struct {
+    long long from, reach, want;
+  } cases[] = {
+      {0, 1LL << 30, 11},          // in the first block read
+      {10, 1, 11},                 // the newline right at the place
+      {11, 1LL << 30, 2 * b + 6},  // two blocks on
+      {11, 2 * b - 6, -1},         // one byte out of reach
+      {11, 2 * b - 5, 2 * b + 6},  // just within it
+      {2 * b + 6, 1LL << 30, -1},  // the file ends first
+  };
+  auto reader = std::make_unique<leitor_linhas>();
+  for (const auto& c : cases)
+    EXPECT_EQ(depois_da_proxima_linha(reader.get(), fd, c.from, c.reach), c.want)
+        << "from " << c.from << ", reach " << c.reach;
+  EXPECT_EQ(lseek(fd, 0, SEEK_CUR), static_cast<off_t>(text.size())) << "the offset is not moved";
+  std::fclose(f);
+}
+
+}  // namespace
