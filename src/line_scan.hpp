@@ -26,8 +26,8 @@ inline constexpr std::size_t TAM_LEITURA = std::size_t{64} * 1024;
 /// but not handed out yet.
 struct leitor_linhas {
   int fd;              ///< where the text comes from
-  long long posicao;   ///< where in the file the next read starts, or -1: at the descriptor's offset
-  long long restam;    ///< how many bytes more may be read, or -1: up to the file's end
+  long long posicao;   ///< the next read's place in the file, or -1: the descriptor's
+  long long restam;    ///< bytes that may still be read, or -1: all up to the end
   std::size_t inicio;  ///< the first byte of `dados` not handed out yet
   std::size_t fim;     ///< one past the last byte read into `dados`
   bool acabou;         ///< the end of the text, or a read error, was met

@@ -414,8 +414,8 @@ template <bool CARACTERES>
 // The scan with its report, written to `saida`. Returns the errno of the
 // first write that failed, or 0.
 template <bool CARACTERES>
-int relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras,
-                    indice* indice_palavras, std::FILE* saida) {
+int relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras, indice* indice_palavras,
+                    std::FILE* saida) {
   relatorio_em_curso r;
   r.leitor = &leitor;
   comeca(&r.importantes, palavras);
