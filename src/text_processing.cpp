@@ -303,18 +303,18 @@ constexpr long long MINIMO_PARA_DIVIDIR = 1LL << 20;
 // longer line is scanned in one part rather than searched to its end.
 constexpr long long ALCANCE_DA_BUSCA = 1LL << 20;
 
-// Where the second half of the regular file open at `fd` starts, read from
-// its offset on: the first line that starts after the middle of its bytes.
-// -1 when the text is no such file, is too short, or has no such line near
-// enough.
-long long inicio_da_segunda_metade(int fd, leitor_linhas* busca) {
+// How long the first half is of the regular file open at `fd`, read from
+// its offset on: up to the first line that starts after the middle of its
+// bytes. -1 when the text is no such file, is too short, or has no such
+// line near enough.
+long long tamanho_da_primeira_metade(int fd, leitor_linhas* busca) {
   struct stat st = {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   const long long inicio = lseek(fd, 0, SEEK_CUR);
   if (inicio < 0 || st.st_size - inicio < MINIMO_PARA_DIVIDIR) return -1;
   const long long depois =
       depois_da_proxima_linha(busca, fd, inicio + (st.st_size - inicio) / 2, ALCANCE_DA_BUSCA);
-  return depois < st.st_size ? depois : -1;
+  return depois >= 0 && depois < st.st_size ? depois - inicio : -1;
 }
 
 // The scan without a report, of a regular file of a megabyte or more, in
@@ -332,12 +332,12 @@ void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras,
   static parte_do_texto segunda;
   primeira.leitor = &leitor;
   comeca(&primeira.importantes, palavras);
-  const long long meio = inicio_da_segunda_metade(leitor.fd, &leitor_da_segunda);
-  if (meio < 0) {
+  const long long metade = tamanho_da_primeira_metade(leitor.fd, &leitor_da_segunda);
+  if (metade < 0) {
     indexa_parte<CARACTERES>(&primeira);
   } else {
-    limita_leitor(&leitor, meio - lseek(leitor.fd, 0, SEEK_CUR));
-    inicia_leitor_em(&leitor_da_segunda, leitor.fd, meio);
+    limita_leitor(&leitor, metade);
+    inicia_leitor_em(&leitor_da_segunda, leitor.fd, lseek(leitor.fd, 0, SEEK_CUR) + metade);
     segunda.leitor = &leitor_da_segunda;
     comeca(&segunda.importantes, palavras);
     const bool ao_lado = inicia_ajudante(indexa_parte_ao_lado<CARACTERES>, &segunda);
