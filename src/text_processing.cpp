@@ -10,10 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "byte_class.hpp"
-#include "helper_thread.hpp"
+#include "index_scan.hpp"
 #include "line_scan.hpp"
-#include "line_walk.hpp"
 #include "messages.hpp"
 #include "padding.hpp"
 #include "report_writer.hpp"
@@ -170,191 +168,6 @@ static_assert(MAX_RELATORIO <= MAX_PEDACO, "a line report fits in a reserved pie
   return p + colunas.tam[c];
 }
 
-// What a scan keeps of the important words: those not met yet, behind
-// their filter, and those met, with their first places, in the order met.
-// The met go into the index when the scan ends, in the index's own order,
-// so that each goes in at its end: put in as met, each would move the
-// entries after it, tens of kilobytes at a time.
-struct palavras_da_varredura {
-  struct achada {
-    int slot;  // its first slot in the list
-    int col;
-    long long lin;
-  };
-  const lista_palavras* palavras;
-  palavras_nao_vistas nao_vistas;
-  int num_achadas;
-  achada achadas[MAX_PALAVRAS];  // one for each distinct word of the list at most
-};
-
-void comeca(palavras_da_varredura* v, const lista_palavras& palavras) {
-  v->palavras = &palavras;
-  monta_nao_vistas(palavras, &v->nao_vistas);
-  v->num_achadas = 0;
-}
-
-// When the `tam` bytes at `inicio`, at line `lin` and column `col`, are an
-// important word not met yet, take it out of those not met and note where
-// it was met. Rare, so kept out of the scan's loop.
-[[gnu::noinline]] void oferece_se_nao_vista(palavras_da_varredura* v, const char* inicio, int tam,
-                                            long long lin, int col) {
-  const int slot = retira_nao_vista(&v->nao_vistas, *v->palavras, inicio, tam);
-  if (slot >= 0) v->achadas[v->num_achadas++] = {slot, col, lin};
-}
-
-// oferece_se_nao_vista as the walk of whole lines calls it.
-void oferece_ao_indice(void* contexto, const char* inicio, int tam, long long lin, int col) {
-  oferece_se_nao_vista(static_cast<palavras_da_varredura*>(contexto), inicio, tam, lin, col);
-}
-
-// The same with the column counted in characters: of the `col` bytes of
-// the word's line before it, those that are no UTF-8 continuation byte.
-void oferece_ao_indice_em_caracteres(void* contexto, const char* inicio, int tam, long long lin,
-                                     int col) {
-  int caracteres = 0;
-  for (const char* p = inicio - col; p != inicio; ++p)
-    caracteres += continua_caractere(static_cast<unsigned char>(*p)) ? 0 : 1;
-  oferece_ao_indice(contexto, inicio, tam, lin, caracteres);
-}
-
-// Put the words met into `ind`: in the index's order when they all fit in
-// it, so that each goes in at its end; in the order met otherwise, so that
-// a full index keeps the first met, as it would have kept them put in as met.
-void poe_no_indice(palavras_da_varredura* v, indice* ind) {
-  const lista_palavras& palavras = *v->palavras;
-  palavras_da_varredura::achada* const fim = v->achadas + v->num_achadas;
-  if (ind->num_elem + v->num_achadas <= MAX_PALAVRAS) {
-    std::sort(v->achadas, fim, [&palavras](const auto& x, const auto& y) {
-      return std::strcmp(palavras.palavras[x.slot], palavras.palavras[y.slot]) < 0;
-    });
-  }
-  for (const auto* a = v->achadas; a != fim; ++a)
-    insere_indice_palavras(ind, palavras.palavras[a->slot], a->lin, a->col);
-}
-
-// A part of the text scanned for the index alone: its reader, the words
-// met in it, and the line number it reached, counted from its start.
-struct parte_do_texto {
-  leitor_linhas* leitor;
-  palavras_da_varredura importantes;
-  long long linhas;
-  // A line the walk does not take is read into it, in static storage with
-  // the part, so that what a read past the line's text sees there is defined.
-  alignas(16) char linha[TAM_TEXTO + 2 * FOLGA];
-};
-
-// The scan without a report: the same lines and words, the index alone.
-// The lines that end in the reader's buffer are walked where they lie;
-// the rest of the buffer, a line not yet read to its end or one the walk
-// does not take, is read a line at a time.
-template <bool CARACTERES>
-[[gnu::noinline]] void indexa_parte(parte_do_texto* parte) {
-  leitor_linhas& leitor = *parte->leitor;
-  palavras_da_varredura& importantes = parte->importantes;
-  mapa_linha mapa;
-  bool linha_a_linha = false;  // the walk stopped in this buffer: the rest goes a line at a time
-  const oferta_de_palavra oferta = CARACTERES ? oferece_ao_indice_em_caracteres : oferece_ao_indice;
-  long long lin = 0;
-  for (;; ++lin) {
-    // A line the walk does not take, one with a zero byte, comes seldom
-    // alone: after one, the rest of the buffer is read a line at a time.
-    if (linha_a_linha) linha_a_linha = leitor.fim - leitor.inicio >= TAM_TEXTO;
-    if (!linha_a_linha) {
-      linha_a_linha =
-          !percorre_linhas_inteiras(&leitor, &lin, importantes.nao_vistas, oferta, &importantes);
-    }
-    if (le_linha_mapeada<CARACTERES>(&leitor, parte->linha, &mapa) <= 0) break;
-    int pos = 0;
-    int col = 0;
-    int tam = 0;
-    while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
-      const char* inicio = parte->linha + col;
-      if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
-        oferece_se_nao_vista(&importantes, inicio, tam, lin, coluna_no_mapa<CARACTERES>(mapa, col));
-      }
-    }
-  }
-  parte->linhas = lin;
-}
-
-template <bool CARACTERES>
-void indexa_parte_ao_lado(void* parte) {
-  indexa_parte<CARACTERES>(static_cast<parte_do_texto*>(parte));
-}
-
-// Take into `a`, as if its scan had gone on into the next part, what the
-// scan of that part met: each word `a` did not meet, with its line counted
-// on from `a`'s last. In the order met, so the index is filled as by one scan.
-void continua_com(palavras_da_varredura* a, const palavras_da_varredura& seguinte,
-                  long long linhas_antes) {
-  for (int k = 0; k < seguinte.num_achadas; ++k) {
-    const palavras_da_varredura::achada& x = seguinte.achadas[k];
-    if (a->nao_vistas.nao_vista[x.slot]) {
-      a->nao_vistas.nao_vista[x.slot] = false;
-      a->achadas[a->num_achadas++] = {x.slot, x.col, x.lin + linhas_antes};
-    }
-  }
-}
-
-// A text shorter than this is scanned in one part: the second thread would
-// cost more than it saves.
-constexpr long long MINIMO_PARA_DIVIDIR = 1LL << 20;
-// How far past the middle a line may start: a text whose middle falls in a
-// longer line is scanned in one part rather than searched to its end.
-constexpr long long ALCANCE_DA_BUSCA = 1LL << 20;
-
-// How long the first half is of the regular file open at `fd`, read from
-// its offset on: up to the first line that starts after the middle of its
-// bytes. -1 when the text is no such file, is too short, or has no such
-// line near enough.
-long long tamanho_da_primeira_metade(int fd, leitor_linhas* busca) {
-  struct stat st = {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  const long long inicio = lseek(fd, 0, SEEK_CUR);
-  if (inicio < 0 || st.st_size - inicio < MINIMO_PARA_DIVIDIR) return -1;
-  const long long depois =
-      depois_da_proxima_linha(busca, fd, inicio + (st.st_size - inicio) / 2, ALCANCE_DA_BUSCA);
-  return depois >= 0 && depois < st.st_size ? depois - inicio : -1;
-}
-
-// The scan without a report, of a regular file of a megabyte or more, in
-// two halves at once, the second on the helper thread: each counts its
-// lines from its own start, and the words the first half did not meet are
-// then taken from the second, their lines counted on. The second half's
-// reader starts after a newline, so its lines are the ones a single scan
-// would find there; a read error in the first half ends the text there,
-// one in the second after the first's lines. Otherwise one scan.
-template <bool CARACTERES>
-void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras,
-                          indice* indice_palavras) {
-  static leitor_linhas leitor_da_segunda;
-  static parte_do_texto primeira;
-  static parte_do_texto segunda;
-  primeira.leitor = &leitor;
-  comeca(&primeira.importantes, palavras);
-  const long long metade = tamanho_da_primeira_metade(leitor.fd, &leitor_da_segunda);
-  if (metade < 0) {
-    indexa_parte<CARACTERES>(&primeira);
-  } else {
-    limita_leitor(&leitor, metade);
-    inicia_leitor_em(&leitor_da_segunda, leitor.fd, lseek(leitor.fd, 0, SEEK_CUR) + metade);
-    segunda.leitor = &leitor_da_segunda;
-    comeca(&segunda.importantes, palavras);
-    const bool ao_lado = inicia_ajudante(indexa_parte_ao_lado<CARACTERES>, &segunda);
-    indexa_parte<CARACTERES>(&primeira);
-    if (ao_lado) {
-      espera_ajudante();
-    } else {
-      indexa_parte<CARACTERES>(&segunda);
-    }
-    if (leitor.erro == 0) {
-      continua_com(&primeira.importantes, segunda.importantes, primeira.linhas);
-      leitor.erro = leitor_da_segunda.erro;
-    }
-  }
-  poe_no_indice(&primeira.importantes, indice_palavras);
-}
-
 // The scan with its report, made a buffer at a time: where it stands
 // between buffers, which may be made on different threads.
 struct relatorio_em_curso {
@@ -455,10 +268,8 @@ int criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
   // each is made twice, so that counting characters costs nothing when the
   // columns are counted in bytes.
   int erro_de_escrita = 0;
-  if (saida == nullptr && em_caracteres) {
-    indexa_sem_relatorio<true>(leitor, palavras, indice_palavras);
-  } else if (saida == nullptr) {
-    indexa_sem_relatorio<false>(leitor, palavras, indice_palavras);
+  if (saida == nullptr) {
+    indexa_sem_relatorio(leitor, palavras, indice_palavras, em_caracteres);
   } else if (em_caracteres) {
     erro_de_escrita = relata_e_indexa<true>(leitor, palavras, indice_palavras, saida);
   } else {
