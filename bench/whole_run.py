@@ -151,6 +151,9 @@ def main():
         "named10": ([prog, "texto.txt"], dirs[10], None, out, None),
         "stdin10": ([prog, "-"], dirs[10], texto10, out, None),
         "pipe10": (f"cat texto.txt | exec {prog} -", dirs[10], None, out, None),
+        # The same pipeline of the shell's, with the text named: what the
+        # pipeline costs by itself, which the ratio above counts too.
+        "truepipe10": (f"true | exec {prog} texto.txt", dirs[10], None, out, None),
         "zero10": (zero(10), dirs[10], None, out, None),
         "copy10": (copy(10), dirs[10], None, out, None),
         "grep10": (["grep", "-o", "-n", "-b", "-w", "-F", "-f", "palavras.txt", "texto.txt"],
@@ -207,6 +210,8 @@ def main():
     ratio("indexador -i / cat", "index10", "cat10", "<= 3")
     ratio("indexador - < texto.txt / indexador texto.txt", "stdin10", "named10", "<= 1.05")
     ratio("cat texto.txt | indexador - / indexador texto.txt", "pipe10", "named10", "<= 1.05")
+    ratio("  the same / true | indexador texto.txt", "pipe10", "truepipe10",
+          "- (the shell's pipeline taken out of both)")
     ratio("CR LF text / plain text", "crlf10", "prog10", "<= 1.10")
     ratio("400-byte lines / plain text", "long10", "prog10", "<= 1.10")
     print(f"{big} MB text:")
