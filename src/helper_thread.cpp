@@ -34,8 +34,9 @@ void* roda_tarefa(void* arg) {
 // The caller keeps the processor it is on, and the thread gets every other
 // one the program may use: left to itself, the scheduler wakes a waiting
 // thread on the other's processor, and the two then run one after the
-// other instead of side by side. Notes both sets, or none where the program
-// may run anywhere else; returns whether a thread is worth starting.
+// other instead of side by side. Makes the two sets (`separados`) where the
+// caller's processor can be told; returns whether a thread is worth
+// starting: not where the program may use a single processor.
 bool separa_processadores(ajudante& a) {
   a.separados = false;
   a.chamador_fixado = false;
