@@ -173,6 +173,9 @@ void indexa(leitor_linhas& leitor, const lista_palavras& palavras, indice* indic
     if (leitor.erro == 0) {
       continua_com(&primeira.importantes, segunda.importantes, primeira.linhas);
       leitor.erro = leitor_da_segunda.erro;
+      // The descriptor left where one scan would leave it, past the bytes
+      // read: whoever shares it (standard input) reads on from there.
+      lseek(leitor.fd, leitor_da_segunda.posicao, SEEK_SET);
     }
   }
   poe_no_indice(&primeira.importantes, indice_palavras);

@@ -364,6 +364,8 @@ TEST(CriarIndiceFd, ALargeFileScannedInTwoHalvesIndexesAsOneScan) {
       const Scan with_report = scan_fd(fileno(f), *words, true, chars);
       rewind_to_text();
       const Scan halves = scan_fd(fileno(f), *words, false, chars);
+      EXPECT_EQ(lseek(fileno(f), 0, SEEK_CUR), static_cast<off_t>(c.skip + text.size()))
+          << "the descriptor is left past the text, as one scan leaves it";
       std::fclose(f);
       pipe_fed_in_pieces fed(text, static_cast<unsigned>(c.lead), 4096);
       const Scan piped = scan_fd(fed.read_end(), *words, false, chars);
