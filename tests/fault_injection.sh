@@ -64,6 +64,18 @@ bytes_before_fault() {
   } END { if (!found) print -1 }' run.trace
 }
 
+# A read error's expectation: the fault-free run on NAME cut after
+# its last line read whole before byte K, one line on stderr, status 1.
+want_read_error_at() {  # K NAME
+  [ -n "$1" ] && [ "$1" -ge 0 ] || { echo "$case: the fault was never injected"; exit 1; }
+  whole=$(head -c "$1" "$2" | tr -cd '\n' | wc -c)
+  cp palavras.txt texto.txt cut/
+  head -n "$whole" "$2" >"cut/$2"
+  (cd cut && "$prog" $options >../want.out 2>/dev/null)
+  printf 'indexador: %s: erro de leitura: Input/output error\n' "$2" >want.err
+  want_status=1
+}
+
 fail=0
 expect() {  # WHAT EXPECTED_FILE ACTUAL_FILE
   if ! cmp -s "$2" "$3"; then
@@ -104,14 +116,7 @@ case $file in
       cp clean.out want.out
       want_status=0
     else
-      k=$(bytes_before_fault read)
-      [ "$k" -ge 0 ] || { echo "$case: the fault was never injected"; exit 1; }
-      whole=$(head -c "$k" "$name" | tr -cd '\n' | wc -c)
-      cp palavras.txt texto.txt cut/
-      head -n "$whole" "$name" >"cut/$name"
-      (cd cut && "$prog" >../want.out 2>/dev/null)
-      printf 'indexador: %s: erro de leitura: Input/output error\n' "$name" >want.err
-      want_status=1
+      want_read_error_at "$(bytes_before_fault read)" "$name"
     fi
     ;;
   write)
@@ -155,13 +160,7 @@ case $file in
       k=$(awk 'index($0, "pread64(") == 1 && / = -1 / {
         sub(/\) += -1.*/, ""); n = split($0, a, ", "); print a[n]; exit }' run.trace)
     fi
-    [ -n "$k" ] && [ "$k" -ge 0 ] || { echo "$case: the fault was never injected"; exit 1; }
-    whole=$(head -c "$k" texto.txt | tr -cd '\n' | wc -c)
-    cp palavras.txt cut/
-    head -n "$whole" texto.txt >cut/texto.txt
-    (cd cut && "$prog" -i >../want.out 2>/dev/null)
-    printf 'indexador: texto.txt: erro de leitura: Input/output error\n' >want.err
-    want_status=1
+    want_read_error_at "$k" texto.txt
     ;;
   *) echo "unknown case $case"; exit 2 ;;
 esac
