@@ -55,8 +55,9 @@ void oferece_ao_indice_em_caracteres(void* contexto, const char* inicio, int tam
   oferece_ao_indice(contexto, inicio, tam, lin, caracteres);
 }
 
-// A part of the text scanned for the index alone: its reader, the words
-// met in it, and the line number it reached, counted from its start.
+// A part of the text scanned for the index alone: its reader and the
+// important words, and once scanned the words met in it and the line
+// number it reached, counted from its start.
 struct parte_do_texto {
   leitor_linhas* leitor;
   const lista_palavras* lista;
@@ -75,6 +76,7 @@ template <bool CARACTERES>
 [[gnu::noinline]] void indexa_parte(parte_do_texto* parte) {
   leitor_linhas& leitor = *parte->leitor;
   palavras_da_varredura& importantes = parte->importantes;
+  comeca(&importantes, *parte->lista);
   mapa_linha mapa;
   bool linha_a_linha = false;  // the walk stopped in this buffer: the rest goes a line at a time
   const oferta_de_palavra oferta = CARACTERES ? oferece_ao_indice_em_caracteres : oferece_ao_indice;
@@ -101,11 +103,10 @@ template <bool CARACTERES>
   parte->linhas = lin;
 }
 
+// indexa_parte as the helper thread runs it.
 template <bool CARACTERES>
-void indexa_parte_ao_lado(void* arg) {
-  auto* parte = static_cast<parte_do_texto*>(arg);
-  comeca(&parte->importantes, *parte->lista);
-  indexa_parte<CARACTERES>(parte);
+void indexa_parte_ao_lado(void* parte) {
+  indexa_parte<CARACTERES>(static_cast<parte_do_texto*>(parte));
 }
 
 // Take into `a`, as if its scan had gone on into the next part, what the
@@ -166,7 +167,7 @@ void indexa(leitor_linhas& leitor, const lista_palavras& palavras, indice* indic
     if (em_metades) limita_leitor(&leitor, metade);
   }
   primeira.leitor = &leitor;
-  comeca(&primeira.importantes, palavras);
+  primeira.lista = &palavras;
   indexa_parte<CARACTERES>(&primeira);
   if (em_metades) {
     espera_ajudante();
