@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Whole-run benchmark: the program against the cost of writing its own
 output, against other tools on the same text, and on other shapes of text;
-interleaved rounds, medians, each ratio printed beside its target.
+interleaved rounds, medians, each ratio printed beside its target with
+whether it is met, and the median of the rounds' own ratios beside it.
 
 usage: whole_run.py PROGRAM [--gen GEN.PY] [--rounds N] [--work DIR] [--big MB]
                     [--also NAME=PROGRAM ...]
@@ -151,6 +152,9 @@ def main():
         "named10": ([prog, "texto.txt"], dirs[10], None, out, None),
         "stdin10": ([prog, "-"], dirs[10], texto10, out, None),
         "pipe10": (f"cat texto.txt | exec {prog} -", dirs[10], None, out, None),
+        # The text named, through the same shell: the pipe's yardstick, so
+        # that the shell's own start is in both or in neither.
+        "shnamed10": (f"exec {prog} texto.txt", dirs[10], None, out, None),
         # The same pipeline of the shell's, with the text named: what the
         # pipeline costs by itself, which the ratio above counts too.
         "truepipe10": (f"true | exec {prog} texto.txt", dirs[10], None, out, None),
@@ -193,9 +197,18 @@ def main():
     def line(label, key):
         print(f"  {label:44s} {med[key] * 1000:8.1f} ms")
 
-    def ratio(label, num, den, target):
+    def by_rounds(num, den):
+        # The rounds ran the two in turn: the median of their ratios, round
+        # by round, is what the hour's drift moves least.
+        return statistics.median(x / y for x, y in zip(times[num], times[den]))
+
+    def ratio(label, num, den, target, limit=None, strict=False):
         r = med[num] / med[den]
-        print(f"  {label:44s} {r:8.2f}     target {target}")
+        verdict = ""
+        if limit is not None:
+            verdict = "met" if (r < limit if strict else r <= limit) else "MISSED"
+        print(f"  {label:44s} {r:8.3f}  {verdict:6s} target {target}"
+              f"  (by rounds {by_rounds(num, den):.3f})")
 
     print(f"10 MB text, {out_mb:.0f} MB of report:")
     for label, key in (("indexador > OUT", "prog10"), ("dd if=/dev/zero bs=1M > OUT (same bytes)", "zero10"),
@@ -203,28 +216,30 @@ def main():
                        ("indexador -i", "index10"), ("LC_ALL=C wc -w texto.txt", "wc10"),
                        ("cat texto.txt > /dev/null", "cat10")):
         line(label, key)
-    ratio("indexador / dd from /dev/zero", "prog10", "zero10", "<= 1.15 (stretch 1.05)")
-    ratio("indexador / dd copying the report", "prog10", "copy10", "<= 0.85")
-    ratio("indexador / grep", "prog10", "grep10", "<= 0.5")
-    ratio("indexador -i / wc -w", "index10", "wc10", "< 1")
-    ratio("indexador -i / cat", "index10", "cat10", "<= 3")
-    ratio("indexador - < texto.txt / indexador texto.txt", "stdin10", "named10", "<= 1.05")
-    ratio("cat texto.txt | indexador - / indexador texto.txt", "pipe10", "named10", "<= 1.05")
+    ratio("indexador / dd from /dev/zero", "prog10", "zero10", "<= 1.15 (stretch 1.05)", 1.15)
+    ratio("indexador / dd copying the report", "prog10", "copy10", "<= 0.85", 0.85)
+    ratio("indexador / grep", "prog10", "grep10", "<= 0.5", 0.5)
+    ratio("indexador -i / wc -w", "index10", "wc10", "< 1", 1, strict=True)
+    ratio("indexador -i / cat", "index10", "cat10", "<= 3", 3)
+    ratio("indexador - < texto.txt / indexador texto.txt", "stdin10", "named10", "<= 1.05", 1.05)
+    ratio("cat texto.txt | indexador - / indexador texto.txt, both under sh", "pipe10", "shnamed10",
+          "<= 1.05", 1.05)
+    ratio("  the same / indexador texto.txt with no shell", "pipe10", "named10",
+          "- (the shell's start in one only)")
     ratio("  the same / true | indexador texto.txt", "pipe10", "truepipe10",
           "- (the shell's pipeline taken out of both)")
-    ratio("CR LF text / plain text", "crlf10", "prog10", "<= 1.10")
-    ratio("400-byte lines / plain text", "long10", "prog10", "<= 1.10")
+    ratio("CR LF text / plain text", "crlf10", "prog10", "<= 1.10", 1.10)
+    ratio("400-byte lines / plain text", "long10", "prog10", "<= 1.10", 1.10)
     print(f"{big} MB text:")
     line("indexador > OUT", "progbig")
-    ratio("indexador / dd from /dev/zero", "progbig", "zerobig", "<= 1.15 (stretch 1.05)")
-    ratio("indexador / dd copying the report", "progbig", "copybig", "<= 0.85")
-    ratio(f"{big} MB / 10 MB", "progbig", "prog10", f"<= {big / 10 * 1.05:.1f}")
+    ratio("indexador / dd from /dev/zero", "progbig", "zerobig", "<= 1.15 (stretch 1.05)", 1.15)
+    ratio("indexador / dd copying the report", "progbig", "copybig", "<= 0.85", 0.85)
+    ratio(f"{big} MB / 10 MB", "progbig", "prog10", f"<= {big / 10 * 1.05:.1f}", big / 10 * 1.05)
     for name in also:
         for size, key in (("10 MB", "10"), (f"{big} MB", "big")):
-            ratios = sorted(x / y for x, y in zip(times[name + key], times["prog" + key]))
             print(f"  {name} on {size}: {med[name + key] * 1000:.1f} ms; {name} / indexador = "
                   f"{med[name + key] / med['prog' + key]:.3f} by medians, "
-                  f"{statistics.median(ratios):.3f} by the median of the rounds' ratios")
+                  f"{by_rounds(name + key, 'prog' + key):.3f} by the median of the rounds' ratios")
     least = {k: min(v) for k, v in times.items()}
     print(f"least of each: indexador / dd from /dev/zero = {least['prog10'] / least['zero10']:.2f} "
           f"on 10 MB, {least['progbig'] / least['zerobig']:.2f} on {big} MB; "
