@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "helper_thread.hpp"
 
@@ -20,8 +22,19 @@ constexpr int NUM_PARTES = 2;
 constexpr int CHAMADOR = 0;
 constexpr int THREAD = 1;
 
+// Every write but the report's last ends where the file's offset is a
+// multiple of this: the kernel takes a write that begins and ends on such a
+// boundary into the page cache in fewer, larger pieces. What a buffer holds
+// past its last boundary is carried into the next buffer, before the bytes
+// made there.
+constexpr std::size_t FRONTEIRA = std::size_t{64} * 1024;
+
 struct escritor {
-  char dados[NUM_PARTES][TAM_SAIDA];  // each party's own buffer
+  // Each party's own buffer: room for the bytes carried into it, then the
+  // TAM_SAIDA bytes it makes.
+  char dados[NUM_PARTES][FRONTEIRA + TAM_SAIDA];
+  std::size_t levados[NUM_PARTES];  // bytes carried in, just before those made
+  std::uint64_t posicao;            // the file's offset where the next write begins
   // The C library's semaphores: the C++ library's would bring its whole
   // runtime into the program, to be loaded at every start and kept resident.
   sem_t vez_de_fazer[NUM_PARTES];     // the party may make its next buffer
@@ -92,53 +105,90 @@ void escreve(escritor& e, const char* dados, std::size_t tam) {
   }
 }
 
-// In party `i`'s turn to make: its next buffer, into `*tam`, and the turn
+char* feitos(escritor& e, int i) {
+  return e.dados[i] + FRONTEIRA;
+}
+
+// What party `i` made: `tam` bytes, and whether the report ends with them.
+struct feito {
+  std::size_t tam;
+  bool ultimo;
+};
+
+// Party `i`'s next buffer, made.
+feito faz(escritor& e, int i) {
+  const std::size_t tam = e.enche(e.contexto, feitos(e, i), &e.acabou);
+  return {tam, e.acabou};
+}
+
+// Party `i`'s buffer, the bytes carried in and the `f.tam` made, written up
+// to its last boundary in the file, or to its end if it ends the report;
+// the rest carried into party `j`'s buffer, which is not being written.
+void escreve_ate_a_fronteira(escritor& e, int i, int j, feito f) {
+  const char* inicio = feitos(e, i) - e.levados[i];
+  const std::size_t tam = e.levados[i] + f.tam;
+  const std::uint64_t fim = e.posicao + tam;
+  const std::uint64_t ate = f.ultimo ? fim : fim - fim % FRONTEIRA;
+  const std::size_t agora = ate > e.posicao ? static_cast<std::size_t>(ate - e.posicao) : 0;
+  escreve(e, inicio, agora);
+  e.posicao += agora;
+  const std::size_t resto = tam - agora;  // under FRONTEIRA bytes: those past the last boundary
+  std::memmove(feitos(e, j) - resto, inicio + agora,
+               resto);  // after the write: j is i for a lone party
+  e.levados[j] = resto;
+}
+
+// In party `i`'s turn to make: its next buffer, into `*f`, and the turn
 // handed on. False, the turn handed on, when nothing is left to make.
-bool faz_na_vez(escritor& e, int i, std::size_t* tam) {
+bool faz_na_vez(escritor& e, int i, feito* f) {
   espera(&e.vez_de_fazer[i]);
   const bool resta = !e.acabou && falhou(e) == 0;
-  if (resta) *tam = e.enche(e.contexto, e.dados[i], &e.acabou);
+  if (resta) *f = faz(e, i);
   sem_post(&e.vez_de_fazer[1 - i]);
   return resta;
 }
 
-// In party `i`'s turn to write: the `tam` bytes of its buffer, and the
-// turn handed on.
-void escreve_na_vez(escritor& e, int i, std::size_t tam) {
+// In party `i`'s turn to write: what it made, and the turn handed on.
+void escreve_na_vez(escritor& e, int i, feito f) {
   espera(&e.vez_de_escrever[i]);
-  escreve(e, e.dados[i], tam);
+  escreve_ate_a_fronteira(e, i, 1 - i, f);
   sem_post(&e.vez_de_escrever[1 - i]);
 }
 
 void reveza_com_o_chamador(void* arg) {
   escritor& e = *static_cast<escritor*>(arg);
-  std::size_t tam = 0;
-  while (faz_na_vez(e, THREAD, &tam)) escreve_na_vez(e, THREAD, tam);
+  feito f{};
+  while (faz_na_vez(e, THREAD, &f)) escreve_na_vez(e, THREAD, f);
 }
 
-// The rest of the report after its first buffer, holding `tam` bytes: the
-// caller writes that buffer while the thread makes the next, and from then
-// on the two take turns.
-void reveza_com_a_thread(escritor& e, std::size_t tam) {
+// The rest of the report after its first buffer, `f`: the caller writes
+// that buffer while the thread makes the next, and from then on the two
+// take turns.
+void reveza_com_a_thread(escritor& e, feito f) {
   sem_init(&e.vez_de_fazer[CHAMADOR], 0, 0);
   sem_init(&e.vez_de_fazer[THREAD], 0, 1);
   sem_init(&e.vez_de_escrever[CHAMADOR], 0, 1);
   sem_init(&e.vez_de_escrever[THREAD], 0, 0);
   if (inicia_ajudante(reveza_com_o_chamador, &e)) {
-    escreve_na_vez(e, CHAMADOR, tam);
-    while (faz_na_vez(e, CHAMADOR, &tam)) escreve_na_vez(e, CHAMADOR, tam);
+    escreve_na_vez(e, CHAMADOR, f);
+    while (faz_na_vez(e, CHAMADOR, &f)) escreve_na_vez(e, CHAMADOR, f);
     espera_ajudante();
-  } else {
-    escreve(e, e.dados[CHAMADOR], tam);  // no thread to be had: all made and written here
-    while (!e.acabou && falhou(e) == 0) {
-      tam = e.enche(e.contexto, e.dados[CHAMADOR], &e.acabou);
-      escreve(e, e.dados[CHAMADOR], tam);
-    }
+  } else {  // no thread to be had: all made and written here, in one buffer
+    escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, f);
+    while (!e.acabou && falhou(e) == 0)
+      escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, faz(e, CHAMADOR));
   }
   for (int i = 0; i < NUM_PARTES; ++i) {
     sem_destroy(&e.vez_de_fazer[i]);
     sem_destroy(&e.vez_de_escrever[i]);
   }
+}
+
+// Where in the file the next write to `fd` begins; 0 where it has no
+// offset (a pipe, a terminal, no descriptor): there any write ends as well.
+std::uint64_t deslocamento(int fd) {
+  const off_t onde = fd < 0 ? -1 : lseek(fd, 0, SEEK_CUR);
+  return onde < 0 ? 0 : static_cast<std::uint64_t>(onde);
 }
 
 }  // namespace
@@ -152,11 +202,13 @@ int escreve_relatorio(std::FILE* f, enche_saida enche, void* contexto) {
   e.erro.store(0, std::memory_order_relaxed);
   if (std::fflush(f) != 0) falha(e, errno);  // what went before goes out first
   e.acabou = false;
-  const std::size_t tam = enche(contexto, e.dados[CHAMADOR], &e.acabou);
-  if (e.acabou) {
-    escreve(e, e.dados[CHAMADOR], tam);
+  e.levados[CHAMADOR] = 0;
+  e.posicao = deslocamento(e.fd);
+  const feito primeiro = faz(e, CHAMADOR);
+  if (primeiro.ultimo) {
+    escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, primeiro);
   } else {
-    reveza_com_a_thread(e, tam);
+    reveza_com_a_thread(e, primeiro);
   }
   return falhou(e);
 }

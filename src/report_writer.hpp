@@ -22,9 +22,11 @@ using enche_saida = std::size_t (*)(void* contexto, char* dados, bool* acabou);
 /// thread; a larger one is made and written by the caller and one thread
 /// (where the program may use more than one processor) taking turns, each
 /// writing the buffers it made itself, so that the bytes go out from the
-/// processor whose cache holds them. After a write fails, nothing more is
-/// written, and `enche` makes at most the one buffer the other party may
-/// have begun. Returns the errno of the first write that failed, or 0; the
-/// thread, if one was started, has ended.
-/// One report at a time: the buffers and the thread are the program's own.
+/// processor whose cache holds them. Each write but the report's last ends
+/// on a 64 KiB boundary of the file, which the kernel takes in faster.
+/// After a write fails, nothing more is written, and `enche` makes at most
+/// the one buffer the other party may have begun. Returns the errno of the
+/// first write that failed, or 0; the thread, if one was started, has
+/// ended. One report at a time: the buffers and the thread are the
+/// program's own.
 int escreve_relatorio(std::FILE* f, enche_saida enche, void* contexto);

@@ -6,6 +6,8 @@
 #                    (every read from the second on);
 #   write.ERROR.WHEN ERROR enospc or eagain, WHEN first or middle: a write of
 #                    standard output fails;
+#   output.aligned   no fault: each of the report's writes but its last ends
+#                    on a 64 KiB boundary of the output file;
 #   index.eio.HALF   with -i, on a text long enough to be read in two halves
 #                    at once, a read of the first half (read) or of the
 #                    second (pread64) fails, HALF being first or second.
@@ -140,6 +142,21 @@ case $file in
     head -c "$k" clean.out >want.out
     printf 'indexador: erro de escrita: %s\n' "$reason" >want.err
     want_status=1
+    ;;
+  output)
+    # No fault: the report goes out in writes of 64 KiB and more, the index
+    # after it through the C library's stream in smaller ones.
+    traced write run.out ""
+    set -- $(awk 'index($0, "write(") == 1 { r = $0; sub(/.*\) += /, "", r); k = r + 0; end += k
+      if (k >= 65536) { if (big++ && prev % 65536) off = off " " prev; prev = end } }
+      END { print big + 0, off }' run.trace)
+    big=$1
+    shift
+    [ "$big" -ge 3 ] || { echo "$case: only $big writes of the report, too few to test"; exit 1; }
+    [ $# = 0 ] || { echo "$case: writes of the report end off a 64 KiB boundary, at $*"; fail=1; }
+    cp clean.out want.out
+    printf '' >want.err
+    want_status=0
     ;;
   index)
     # The first half is read with read(2) by the program's first thread;

@@ -1,5 +1,5 @@
 // Tests of the report's way out: the buffers made come out whole and in
-// order, report after report; the first failed write is kept, the making
+// order, report after report, with a thread and without; the first failed write is kept, the making
 // stops soon after it, and the report still ends; the caller runs where it
 // ran before.
 #include <gtest/gtest.h>
@@ -57,7 +57,30 @@ std::string contents(std::FILE* f) {
   return got;
 }
 
-TEST(ReportWriter, ReportsComeOutWholeAndInOrderOneAfterAnother) {
+// Runs the calling thread on one of the processors it may use now, until
+// it goes out of scope: the report's writer then has no thread to be had.
+class on_one_processor {
+ public:
+  on_one_processor() {
+    sched_getaffinity(0, sizeof before_, &before_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    int cpu = 0;
+    while (cpu < CPU_SETSIZE - 1 && !CPU_ISSET(cpu, &before_)) ++cpu;
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+  }
+  on_one_processor(const on_one_processor&) = delete;
+  on_one_processor& operator=(const on_one_processor&) = delete;
+  ~on_one_processor() { sched_setaffinity(0, sizeof before_, &before_); }
+
+ private:
+  cpu_set_t before_{};
+};
+
+// Every report of the table written to a new file after a line still in the
+// stream's buffer, so that the report begins at no boundary of the file.
+void expect_reports_whole_and_in_order() {
   const struct {
     int pieces;
     std::size_t size;
@@ -80,6 +103,15 @@ TEST(ReportWriter, ReportsComeOutWholeAndInOrderOneAfterAnother) {
         << r.pieces << " pieces of " << r.size;
     std::fclose(f);
   }
+}
+
+TEST(ReportWriter, ReportsComeOutWholeAndInOrderOneAfterAnother) {
+  expect_reports_whole_and_in_order();
+}
+
+TEST(ReportWriter, ReportsComeOutWholeAndInOrderWithNoThread) {
+  const on_one_processor pinned;
+  expect_reports_whole_and_in_order();
 }
 
 TEST(ReportWriter, AStreamWithNoDescriptorGetsTheSameBytes) {
