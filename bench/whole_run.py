@@ -108,7 +108,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("program")
     ap.add_argument("--gen", default=os.path.join(HERE, "gen_input.py"))
-    ap.add_argument("--rounds", type=int, default=11)
+    ap.add_argument("--rounds", type=int, default=21)
     ap.add_argument("--work", default=None)
     ap.add_argument("--big", type=int, default=100)
     ap.add_argument("--also", action="append", default=[], metavar="NAME=PROGRAM")

@@ -105,6 +105,7 @@ void escreve(escritor& e, const char* dados, std::size_t tam) {
   }
 }
 
+// Where party `i`'s buffer takes the bytes it makes.
 char* feitos(escritor& e, int i) {
   return e.dados[i] + FRONTEIRA;
 }
@@ -132,9 +133,10 @@ void escreve_ate_a_fronteira(escritor& e, int i, int j, feito f) {
   const std::size_t agora = ate > e.posicao ? static_cast<std::size_t>(ate - e.posicao) : 0;
   escreve(e, inicio, agora);
   e.posicao += agora;
-  const std::size_t resto = tam - agora;  // under FRONTEIRA bytes: those past the last boundary
-  std::memmove(feitos(e, j) - resto, inicio + agora,
-               resto);  // after the write: j is i for a lone party
+  // Under FRONTEIRA bytes, those past the last boundary; moved after the
+  // write, since for a lone party j is i.
+  const std::size_t resto = tam - agora;
+  std::memmove(feitos(e, j) - resto, inicio + agora, resto);
   e.levados[j] = resto;
 }
 
