@@ -1,7 +1,7 @@
 // Tests of the report's way out: the buffers made come out whole and in
-// order, report after report, with a thread and without; the first failed write is kept, the making
-// stops soon after it, and the report still ends; the caller runs where it
-// ran before.
+// order, report after report, with a thread and without; the first failed
+// write is kept, the making stops soon after it, and the report still
+// ends; the caller runs where it ran before.
 #include <gtest/gtest.h>
 #include <sched.h>
 
