@@ -202,12 +202,14 @@ def main():
         # by round, is what the hour's drift moves least.
         return statistics.median(x / y for x, y in zip(times[num], times[den]))
 
-    def ratio(label, num, den, target, limit=None, strict=False):
+    def ratio(label, num, den, limit=None, strict=False, note=""):
+        # The target: under `limit` (strict) or at most it; none if None.
         r = med[num] / med[den]
-        verdict = ""
+        verdict, target = "", "-"
         if limit is not None:
             verdict = "met" if (r < limit if strict else r <= limit) else "MISSED"
-        print(f"  {label:44s} {r:8.3f}  {verdict:6s} target {target}"
+            target = f"{'<' if strict else '<='} {limit:g}"
+        print(f"  {label:44s} {r:8.3f}  {verdict:6s} target {target}{note}"
               f"  (by rounds {by_rounds(num, den):.3f})")
 
     print(f"10 MB text, {out_mb:.0f} MB of report:")
@@ -216,25 +218,25 @@ def main():
                        ("indexador -i", "index10"), ("LC_ALL=C wc -w texto.txt", "wc10"),
                        ("cat texto.txt > /dev/null", "cat10")):
         line(label, key)
-    ratio("indexador / dd from /dev/zero", "prog10", "zero10", "<= 1.15 (stretch 1.05)", 1.15)
-    ratio("indexador / dd copying the report", "prog10", "copy10", "<= 0.85", 0.85)
-    ratio("indexador / grep", "prog10", "grep10", "<= 0.5", 0.5)
-    ratio("indexador -i / wc -w", "index10", "wc10", "< 1", 1, strict=True)
-    ratio("indexador -i / cat", "index10", "cat10", "<= 3", 3)
-    ratio("indexador - < texto.txt / indexador texto.txt", "stdin10", "named10", "<= 1.05", 1.05)
+    ratio("indexador / dd from /dev/zero", "prog10", "zero10", 1.15, note=" (stretch 1.05)")
+    ratio("indexador / dd copying the report", "prog10", "copy10", 0.85)
+    ratio("indexador / grep", "prog10", "grep10", 0.5)
+    ratio("indexador -i / wc -w", "index10", "wc10", 1, strict=True)
+    ratio("indexador -i / cat", "index10", "cat10", 3)
+    ratio("indexador - < texto.txt / indexador texto.txt", "stdin10", "named10", 1.05)
     ratio("cat texto.txt | indexador - / indexador texto.txt, both under sh", "pipe10", "shnamed10",
-          "<= 1.05", 1.05)
+          1.05)
     ratio("  the same / indexador texto.txt with no shell", "pipe10", "named10",
-          "- (the shell's start in one only)")
+          note=" (the shell's start in one only)")
     ratio("  the same / true | indexador texto.txt", "pipe10", "truepipe10",
-          "- (the shell's pipeline taken out of both)")
-    ratio("CR LF text / plain text", "crlf10", "prog10", "<= 1.10", 1.10)
-    ratio("400-byte lines / plain text", "long10", "prog10", "<= 1.10", 1.10)
+          note=" (the shell's pipeline taken out of both)")
+    ratio("CR LF text / plain text", "crlf10", "prog10", 1.10)
+    ratio("400-byte lines / plain text", "long10", "prog10", 1.10)
     print(f"{big} MB text:")
     line("indexador > OUT", "progbig")
-    ratio("indexador / dd from /dev/zero", "progbig", "zerobig", "<= 1.15 (stretch 1.05)", 1.15)
-    ratio("indexador / dd copying the report", "progbig", "copybig", "<= 0.85", 0.85)
-    ratio(f"{big} MB / 10 MB", "progbig", "prog10", f"<= {big / 10 * 1.05:.1f}", big / 10 * 1.05)
+    ratio("indexador / dd from /dev/zero", "progbig", "zerobig", 1.15, note=" (stretch 1.05)")
+    ratio("indexador / dd copying the report", "progbig", "copybig", 0.85)
+    ratio(f"{big} MB / 10 MB", "progbig", "prog10", big / 10 * 1.05)
     for name in also:
         for size, key in (("10 MB", "10"), (f"{big} MB", "big")):
             print(f"  {name} on {size}: {med[name + key] * 1000:.1f} ms; {name} / indexador = "
