@@ -33,8 +33,8 @@ struct escritor {
   // Each party's own buffer: room for the bytes carried into it, then the
   // TAM_SAIDA bytes it makes.
   char dados[NUM_PARTES][FRONTEIRA + TAM_SAIDA];
-  std::size_t levados[NUM_PARTES];  // bytes carried in, just before those made
-  std::uint64_t posicao;            // the file's offset where the next write begins
+  std::size_t levados;    // bytes carried into the next buffer to be written, before those made
+  std::uint64_t posicao;  // the file's offset where the next write begins
   // The C library's semaphores: the C++ library's would bring its whole
   // runtime into the program, to be loaded at every start and kept resident.
   sem_t vez_de_fazer[NUM_PARTES];     // the party may make its next buffer
@@ -126,8 +126,8 @@ feito faz(escritor& e, int i) {
 // to its last boundary in the file, or to its end if it ends the report;
 // the rest carried into party `j`'s buffer, which is not being written.
 void escreve_ate_a_fronteira(escritor& e, int i, int j, feito f) {
-  const char* inicio = feitos(e, i) - e.levados[i];
-  const std::size_t tam = e.levados[i] + f.tam;
+  const char* inicio = feitos(e, i) - e.levados;
+  const std::size_t tam = e.levados + f.tam;
   const std::uint64_t fim = e.posicao + tam;
   const std::uint64_t ate = f.ultimo ? fim : fim - fim % FRONTEIRA;
   const std::size_t agora = ate > e.posicao ? static_cast<std::size_t>(ate - e.posicao) : 0;
@@ -137,7 +137,7 @@ void escreve_ate_a_fronteira(escritor& e, int i, int j, feito f) {
   // write, since for a lone party j is i.
   const std::size_t resto = tam - agora;
   std::memmove(feitos(e, j) - resto, inicio + agora, resto);
-  e.levados[j] = resto;
+  e.levados = resto;
 }
 
 // In party `i`'s turn to make: its next buffer, into `*f`, and the turn
@@ -204,7 +204,7 @@ int escreve_relatorio(std::FILE* f, enche_saida enche, void* contexto) {
   e.erro.store(0, std::memory_order_relaxed);
   if (std::fflush(f) != 0) falha(e, errno);  // what went before goes out first
   e.acabou = false;
-  e.levados[CHAMADOR] = 0;
+  e.levados = 0;
   e.posicao = deslocamento(e.fd);
   const feito primeiro = faz(e, CHAMADOR);
   if (primeiro.ultimo) {
