@@ -65,8 +65,8 @@ class on_one_processor {
     sched_getaffinity(0, sizeof before_, &before_);
     cpu_set_t one;
     CPU_ZERO(&one);
-    int cpu = 0;
-    while (cpu < CPU_SETSIZE - 1 && !CPU_ISSET(cpu, &before_)) ++cpu;
+    std::size_t cpu = 0;
+    while (cpu + 1 < std::size_t{CPU_SETSIZE} && !CPU_ISSET(cpu, &before_)) ++cpu;
     CPU_SET(cpu, &one);
     sched_setaffinity(0, sizeof one, &one);
   }
