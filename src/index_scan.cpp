@@ -130,18 +130,17 @@ constexpr long long MINIMO_PARA_DIVIDIR = 1LL << 20;
 // longer line is scanned in one part rather than searched to its end.
 constexpr long long ALCANCE_DA_BUSCA = 1LL << 20;
 
-// How long the first half is of the regular file open at `fd`, read from
-// its offset on: up to the first line that starts after the middle of its
-// bytes. -1 when the text is no such file, is too short, or has no such
-// line near enough.
-long long tamanho_da_primeira_metade(int fd, leitor_linhas* busca) {
+// Where the second half begins of the text in the regular file open at
+// `fd`, read from its byte `inicio` on: at the first line that starts
+// after the middle of its bytes. -1 when the text is no such file, is too
+// short, or has no such line near enough.
+long long inicio_da_segunda_metade(int fd, long long inicio, leitor_linhas* busca) {
   struct stat st = {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  const long long inicio = lseek(fd, 0, SEEK_CUR);
-  if (inicio < 0 || st.st_size - inicio < MINIMO_PARA_DIVIDIR) return -1;
+  if (inicio < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  if (st.st_size - inicio < MINIMO_PARA_DIVIDIR) return -1;
   const long long depois =
       depois_da_proxima_linha(busca, fd, inicio + (st.st_size - inicio) / 2, ALCANCE_DA_BUSCA);
-  return depois >= 0 && depois < st.st_size ? depois - inicio : -1;
+  return depois >= 0 && depois < st.st_size ? depois : -1;
 }
 
 // The scan without a report, of a regular file of a megabyte or more, in
@@ -157,14 +156,15 @@ void indexa(leitor_linhas& leitor, const lista_palavras& palavras, indice* indic
   static leitor_linhas leitor_da_segunda;
   static parte_do_texto primeira;
   static parte_do_texto segunda;
-  const long long metade = tamanho_da_primeira_metade(leitor.fd, &leitor_da_segunda);
+  const long long inicio = lseek(leitor.fd, 0, SEEK_CUR);
+  const long long meio = inicio_da_segunda_metade(leitor.fd, inicio, &leitor_da_segunda);
   bool em_metades = false;
-  if (metade >= 0) {
-    inicia_leitor_em(&leitor_da_segunda, leitor.fd, lseek(leitor.fd, 0, SEEK_CUR) + metade);
+  if (meio >= 0) {
+    inicia_leitor_em(&leitor_da_segunda, leitor.fd, meio);
     segunda.leitor = &leitor_da_segunda;
     segunda.lista = &palavras;
     em_metades = inicia_ajudante(indexa_parte_ao_lado<CARACTERES>, &segunda);
-    if (em_metades) limita_leitor(&leitor, metade);
+    if (em_metades) limita_leitor(&leitor, meio - inicio);
   }
   primeira.leitor = &leitor;
   primeira.lista = &palavras;
