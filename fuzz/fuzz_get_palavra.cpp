@@ -45,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool com_avx2 = processador_tem_avx2();
   for (std::size_t i = 0; com_avx2 && i + 32 <= size; ++i) {
     const char* p = reinterpret_cast<const char*>(data + i);
-    const classes_32 a = classifica_32_avx2(p);
-    const classes_16 lo = classifica_16_escalar(p);
-    const classes_16 hi = classifica_16_escalar(p + 16);
+    const classes_bloco a = classifica_32_avx2(p);
+    const classes_bloco lo = classifica_16_escalar(p);
+    const classes_bloco hi = classifica_16_escalar(p + 16);
     FUZZ_CHECK(a.de_palavra == (lo.de_palavra | hi.de_palavra << 16) &&
                a.zero == (lo.zero | hi.zero << 16) &&
                a.nova_linha == (lo.nova_linha | hi.nova_linha << 16) &&
@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Both byte classification kernels, on every 16 bytes of the input.
   for (std::size_t i = 0; i + 16 <= size; ++i) {
     const char* p = reinterpret_cast<const char*>(data + i);
-    const classes_16 c = classifica_16_escalar(p);
+    const classes_bloco c = classifica_16_escalar(p);
 #if INDEXADOR_SSE2
-    const classes_16 v = classifica_16_sse2(p);
+    const classes_bloco v = classifica_16_sse2(p);
     FUZZ_CHECK(c.de_palavra == v.de_palavra && c.zero == v.zero && c.nova_linha == v.nova_linha &&
                c.continuacao == v.continuacao && c.retorno == v.retorno);
 #endif

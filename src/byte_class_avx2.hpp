@@ -7,17 +7,7 @@
 
 #include <cstring>
 
-#include "byte_class.hpp"
-
-/// Of 32 consecutive bytes, bit k of each field is set when byte k is of
-/// that class.
-struct classes_32 {
-  unsigned de_palavra;   ///< a word byte
-  unsigned zero;         ///< the zero byte
-  unsigned nova_linha;   ///< a newline
-  unsigned continuacao;  ///< a UTF-8 continuation byte (0x80 to 0xBF)
-  unsigned retorno;      ///< a carriage return
-};
+#include "byte_class_kernel.hpp"
 
 /// Where the bytes of `x` equal `c`: all ones in those bytes.
 [[gnu::target("avx2")]] inline __m256i iguais_32(__m256i x, char c) {
@@ -31,7 +21,7 @@ struct classes_32 {
 
 /// Classify the 32 bytes at `p`, which must all be readable. Only a
 /// processor with AVX2 may run it.
-[[gnu::target("avx2")]] inline classes_32 classifica_32_avx2(const char* p) {
+[[gnu::target("avx2")]] inline classes_bloco classifica_32_avx2(const char* p) {
   __m256i v;
   std::memcpy(&v, p, sizeof v);  // an unaligned load
   // Six of the separators in pairs that differ only in bit 0, as the SSE2

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// Included by byte_class.hpp, after the classes it fills.
+#include "byte_class_kernel.hpp"
 
 /// By byte value: its four classes packed 16 bits apart (word byte at bit
 /// 0, zero at bit 16, newline at bit 32, continuation byte at bit 48), so that the classes of 16
@@ -24,7 +24,7 @@ inline constexpr classes_empacotadas CLASSES_EMPACOTADAS{};
 /// classifica_16 for any processor. The carriage returns, which fill no
 /// place in the packed table, are compared apart; a caller that does not
 /// use them does not pay for it.
-inline classes_16 classifica_16_escalar(const char* p) {
+inline classes_bloco classifica_16_escalar(const char* p) {
   std::uint64_t juntas = 0;
   unsigned retornos = 0;
   for (unsigned k = 0; k < 16; ++k) {

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-// Included by byte_class.hpp, after the classes it fills.
+#include "byte_class_kernel.hpp"
 
 /// Whether the separators are exactly the bytes that, with bit 0 set, are
 /// '!', '-' or ';', and '.', '?' and the newline: what the kernel compares.
@@ -22,7 +22,7 @@ constexpr bool separadores_em_pares() {
 static_assert(separadores_em_pares(), "the kernel's compares find the separators");
 
 /// classifica_16 for processors with SSE2.
-inline classes_16 classifica_16_sse2(const char* p) {
+inline classes_bloco classifica_16_sse2(const char* p) {
   __m128i v;
   std::memcpy(&v, p, sizeof v);  // an unaligned load
   // The zero byte and the nine separators. Six of the separators come in

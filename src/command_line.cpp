@@ -4,12 +4,18 @@
 #include <getopt.h>
 
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// A leading ':' makes a missing argument ':' rather than '?'.
-constexpr char OPCOES_CURTAS[] = ":p:f:ichV";
+// A leading '-' hands each operand over in its place, as the option 1,
+// with argv left in its order; where POSIXLY_CORRECT asks for the options
+// to end at the first operand, a leading '+' does that. Then ':' makes a
+// missing argument ':' rather than '?'.
+constexpr char OPCOES_EM_ORDEM[] = "-:p:f:ichV";
+constexpr char OPCOES_ATE_O_OPERANDO[] = "+:p:f:ichV";
+constexpr int OPERANDO = 1;
 constexpr option OPCOES_LONGAS[] = {
     {"palavras", required_argument, nullptr, 'p'},
     {"frase", required_argument, nullptr, 'f'},
@@ -71,25 +77,47 @@ int opcao_recusada(int c, const char* lido) {
   return erro_de_uso("opcao invalida: '-%c'", optopt);
 }
 
-bool eh_entrada_padrao(const char* nome) {
-  return std::strcmp(nome, ENTRADA_PADRAO) == 0;
+// Keep the phrase `frase` of the `op->num_frases`-th -f: in argv's slot
+// after the phrases before it. Each -f has taken a slot of its own before
+// optind by the time getopt_long hands it over, and argv is not reordered,
+// so the slot is one already read and never read again.
+void guarda_frase(char* argv[], char* frase, opcoes* op) {
+  argv[1 + op->num_frases] = frase;
+  ++op->num_frases;
+}
+
+// Take the operand `nome`: the text, or else the first one too many, kept
+// in `*a_mais` to be told once every option has been read.
+void guarda_operando(const char* nome, opcoes* op, const char** a_mais) {
+  if (!op->texto_nomeado) {
+    op->texto = nome;
+    op->texto_nomeado = true;
+  } else if (*a_mais == nullptr) {
+    *a_mais = nome;
+  }
 }
 
 }  // namespace
 
 int le_opcoes(int argc, char* argv[], opcoes* op) {
-  *op = opcoes{"texto.txt", "palavras.txt", false, false, false, false, false, false, 0};
+  *op = opcoes{"texto.txt", "palavras.txt", false, false, false, false, false, false, 0, argv + 1};
   opterr = 0;  // the messages are ours
   optind = 0;  // from the start, whatever read argv before
+  const char* curtas =
+      std::getenv("POSIXLY_CORRECT") != nullptr ? OPCOES_ATE_O_OPERANDO : OPCOES_EM_ORDEM;
+  const char* a_mais = nullptr;
   int c = 0;
-  while ((c = getopt_long(argc, argv, OPCOES_CURTAS, OPCOES_LONGAS, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, curtas, OPCOES_LONGAS, nullptr)) != -1) {
     switch (c) {
+      case OPERANDO:
+        guarda_operando(optarg, op, &a_mais);
+        break;
       case 'p':
         op->palavras = optarg;
         op->palavras_nomeado = true;
         break;
       case 'f':
-        ++op->num_frases;
+        guarda_frase(argv, optarg, op);
         break;
       case 'i':
         op->so_indice = true;
@@ -107,26 +135,13 @@ int le_opcoes(int argc, char* argv[], opcoes* op) {
         return opcao_recusada(c, argv[optind - 1]);
     }
   }
-  if (optind < argc) {
-    op->texto = argv[optind];
-    op->texto_nomeado = true;
-  }
-  if (optind + 1 < argc) return erro_de_uso("operando a mais: '%s'", argv[optind + 1]);
+  for (; optind < argc; ++optind) guarda_operando(argv[optind], op, &a_mais);  // after "--"
+  if (a_mais != nullptr) return erro_de_uso("operando a mais: '%s'", a_mais);
   if (op->texto_nomeado && op->palavras_nomeado && eh_entrada_padrao(op->texto) &&
       eh_entrada_padrao(op->palavras)) {
     return erro_de_uso("a entrada padrao nao pode ser o texto e tambem as palavras");
   }
-  optind = 0;  // proxima_frase walks the options again
   return OPCOES_LIDAS;
-}
-
-const char* proxima_frase(int argc, char* argv[]) {
-  int c = 0;
-  while ((c = getopt_long(argc, argv, OPCOES_CURTAS, OPCOES_LONGAS, nullptr)) != -1) {
-    if (c == 'f') return optarg;
-  }
-  optind = 0;
-  return nullptr;
 }
 
 int imprime_ajuda(std::FILE* saida) {

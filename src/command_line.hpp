@@ -11,6 +11,11 @@ constexpr int ERRO_DE_USO = 2;   ///< the command line is wrong; said on stderr;
 /// The name that stands for standard input, as the text or the word file.
 constexpr char ENTRADA_PADRAO[] = "-";
 
+/// Whether the file name `nome` stands for standard input.
+inline bool eh_entrada_padrao(const char* nome) {
+  return nome[0] == ENTRADA_PADRAO[0] && nome[1] == '\0';
+}
+
 /// What the command line asks for.
 struct opcoes {
   const char* texto;      ///< the text's file: "texto.txt", the operand, or ENTRADA_PADRAO
@@ -22,21 +27,18 @@ struct opcoes {
   bool ajuda;             ///< -h: print the usage text, nothing else
   bool versao;            ///< -V: print the version, nothing else
   int num_frases;         ///< how many -f phrases were given; 0 keeps the fixed phrases
+  const char* const* frases;  ///< the -f phrases, in the order given (in argv's own slots)
 };
 
-/// Read the command line `argc`, `argv` (argv[0] the program) into `op`.
-/// Options and the operand may come in any order, and "--" ends the
-/// options; argv is reordered as getopt_long does it. -h and -V end the
-/// reading where they stand. Returns OPCOES_LIDAS, or ERRO_DE_USO after two
-/// lines on standard error, "indexador: MESSAGE" and a pointer to --help,
+/// Read the command line `argc`, `argv` (argv[0] the program) into `op`, in
+/// one pass. Options and the operand may come in any order, and "--" ends
+/// the options. The -f phrases are kept, in order, in the slots of argv
+/// already read, from argv[1] on, where `op->frases` points: argv's slots
+/// are not the same afterwards. -h and -V end the reading where they stand. Returns OPCOES_LIDAS,
+/// or ERRO_DE_USO after two lines on standard error, "indexador: MESSAGE" and a pointer to --help,
 /// for an unknown option, a missing option argument, a second operand, or
 /// standard input named both as the text and as the word file.
 int le_opcoes(int argc, char* argv[], opcoes* op);
-
-/// The phrases given with -f, in the order given, one per call; null after
-/// the last, and then the walk starts again. Only for the argv that
-/// le_opcoes read without error.
-const char* proxima_frase(int argc, char* argv[]);
 
 /// Print the usage text to `saida`: the synopsis, one line per option and
 /// the exit statuses. Returns what fputs returns.

@@ -1,9 +1,12 @@
-// The helper thread and where it and its caller run.
+// The helper thread, its tasks, and where it and its caller run.
 #include "helper_thread.hpp"
 
 #include <pthread.h>
 #include <sched.h>
+#include <semaphore.h>
 
+#include <cassert>
+#include <cerrno>
 #include <cstddef>
 
 namespace {
@@ -11,11 +14,16 @@ namespace {
 // What the thread runs on: a scan and its system calls need little.
 constexpr std::size_t TAM_PILHA = std::size_t{256} * 1024;
 
+}  // namespace
+
 struct ajudante {
-  void (*tarefa)(void*);
+  void (*tarefa)(void*);  // null when the thread is to end
   void* argumento;
+  bool ocupado;        // a task was handed over and not waited for: the caller's alone
+  sem_t ha_tarefa;     // posted by the caller for each task, and for the end
+  sem_t tarefa_feita;  // posted by the thread when the task has ended
   pthread_t thread;
-  cpu_set_t cpus_do_programa;  // where the caller could run before the thread began
+  cpu_set_t cpus_do_programa;  // where the caller could run before the plan
   cpu_set_t cpus_do_ajudante;  // every one of them but the caller's
   cpu_set_t cpus_do_chamador;  // the one it was on
   bool separados;              // the sets above are made
@@ -23,20 +31,29 @@ struct ajudante {
   alignas(4096) unsigned char pilha[TAM_PILHA];
 };
 
+namespace {
+
 ajudante o_ajudante;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
-void* roda_tarefa(void* arg) {
-  ajudante& a = *static_cast<ajudante*>(arg);
-  a.tarefa(a.argumento);
-  return nullptr;
+// Wait for `s`, a signal's interruption waited through.
+void espera_semaforo(sem_t* s) {
+  while (sem_wait(s) != 0 && errno == EINTR) {
+  }
 }
 
-// The caller keeps the processor it is on, and the thread gets every other
-// one the program may use: left to itself, the scheduler wakes a waiting
-// thread on the other's processor, and the two then run one after the
-// other instead of side by side. Makes the two sets (`separados`) where the
-// caller's processor can be told; returns whether a thread is worth
-// starting: not where the program may use a single processor.
+void* roda_tarefas(void* arg) {
+  ajudante& a = *static_cast<ajudante*>(arg);
+  for (;;) {
+    espera_semaforo(&a.ha_tarefa);
+    if (a.tarefa == nullptr) return nullptr;
+    a.tarefa(a.argumento);
+    sem_post(&a.tarefa_feita);
+  }
+}
+
+// Make the two sets (`separados`) where the caller's processor can be
+// told; returns whether a thread is worth starting: not where the program
+// may use a single processor.
 bool separa_processadores(ajudante& a) {
   a.separados = false;
   a.chamador_fixado = false;
@@ -54,40 +71,66 @@ bool separa_processadores(ajudante& a) {
   return true;
 }
 
-void fixa_chamador(ajudante& a) {
-  if (a.separados)
-    a.chamador_fixado = sched_setaffinity(0, sizeof a.cpus_do_chamador, &a.cpus_do_chamador) == 0;
-}
-
-void junta_processadores(ajudante& a) {
-  if (a.chamador_fixado) sched_setaffinity(0, sizeof a.cpus_do_programa, &a.cpus_do_programa);
-  a.chamador_fixado = false;
+// Start the thread, made where it is to run: made anywhere, it is often
+// put on the caller's processor, and waits there milliseconds to be moved.
+bool cria_thread(ajudante& a) {
+  pthread_attr_t atributos;
+  if (pthread_attr_init(&atributos) != 0) return false;
+  const bool ok =
+      pthread_attr_setstack(&atributos, a.pilha, sizeof a.pilha) == 0 &&
+      (!a.separados || pthread_attr_setaffinity_np(&atributos, sizeof a.cpus_do_ajudante,
+                                                   &a.cpus_do_ajudante) == 0) &&
+      pthread_create(&a.thread, &atributos, roda_tarefas, &a) == 0;
+  pthread_attr_destroy(&atributos);
+  return ok;
 }
 
 }  // namespace
 
-bool inicia_ajudante(void (*tarefa)(void*), void* argumento) {
+plano_de_threads planeja_threads() {
   ajudante& a = o_ajudante;
-  if (!separa_processadores(a)) return false;
-  a.tarefa = tarefa;
-  a.argumento = argumento;
-  pthread_attr_t atributos;
-  bool ok = pthread_attr_init(&atributos) == 0;
-  if (ok) {
-    // Made where it is to run: made anywhere, it is often put on the
-    // caller's processor, and waits there milliseconds to be moved.
-    ok = pthread_attr_setstack(&atributos, a.pilha, sizeof a.pilha) == 0 &&
-         (!a.separados || pthread_attr_setaffinity_np(&atributos, sizeof a.cpus_do_ajudante,
-                                                      &a.cpus_do_ajudante) == 0) &&
-         pthread_create(&a.thread, &atributos, roda_tarefa, &a) == 0;
-    pthread_attr_destroy(&atributos);
+  if (!separa_processadores(a)) return UM_PROCESSADOR;
+  a.ocupado = false;
+  sem_init(&a.ha_tarefa, 0, 0);
+  sem_init(&a.tarefa_feita, 0, 0);
+  if (!cria_thread(a)) {
+    sem_destroy(&a.ha_tarefa);
+    sem_destroy(&a.tarefa_feita);
+    return UM_PROCESSADOR;
   }
-  if (ok) fixa_chamador(a);
-  return ok;
+  if (a.separados)
+    a.chamador_fixado = sched_setaffinity(0, sizeof a.cpus_do_chamador, &a.cpus_do_chamador) == 0;
+  return {&a};
 }
 
-void espera_ajudante() {
-  ajudante& a = o_ajudante;
-  pthread_join(a.thread, nullptr);
-  junta_processadores(a);
+void encerra_threads(plano_de_threads plano) {
+  ajudante* a = plano.auxiliar;
+  if (a == nullptr) return;
+  assert(!a->ocupado && "the helper's task was not waited for");
+  a->tarefa = nullptr;
+  sem_post(&a->ha_tarefa);
+  pthread_join(a->thread, nullptr);
+  sem_destroy(&a->ha_tarefa);
+  sem_destroy(&a->tarefa_feita);
+  if (a->chamador_fixado) sched_setaffinity(0, sizeof a->cpus_do_programa, &a->cpus_do_programa);
+  a->chamador_fixado = false;
+}
+
+bool entrega_ao_ajudante(const plano_de_threads& plano, void (*tarefa)(void*), void* argumento) {
+  ajudante* a = plano.auxiliar;
+  if (a == nullptr) return false;
+  assert(!a->ocupado && "one task at a time on the helper thread");
+  a->ocupado = true;
+  a->tarefa = tarefa;
+  a->argumento = argumento;
+  sem_post(&a->ha_tarefa);
+  return true;
+}
+
+void espera_o_ajudante(const plano_de_threads& plano) {
+  ajudante* a = plano.auxiliar;
+  assert(a != nullptr && a->ocupado && "a task to wait for");
+  if (a == nullptr) return;
+  espera_semaforo(&a->tarefa_feita);
+  a->ocupado = false;
 }

@@ -1,4 +1,4 @@
-// The index's own scan, and what both scans keep of the important words.
+// The index's own scan.
 #include "index_scan.hpp"
 
 #include <sys/stat.h>
@@ -8,35 +8,9 @@
 #include <cstring>
 
 #include "byte_class.hpp"
-#include "helper_thread.hpp"
+#include "limits.hpp"
 #include "line_walk.hpp"
-#include "padding.hpp"
-
-void comeca(palavras_da_varredura* v, const lista_palavras& palavras) {
-  v->palavras = &palavras;
-  monta_nao_vistas(palavras, &v->nao_vistas);
-  v->num_achadas = 0;
-}
-
-// Out of line even where the whole program is optimized at once: the
-// scans' loops stay small around a call they seldom make.
-[[gnu::noinline]] void oferece_se_nao_vista(palavras_da_varredura* v, const char* inicio, int tam,
-                                            long long lin, int col) {
-  const int slot = retira_nao_vista(&v->nao_vistas, *v->palavras, inicio, tam);
-  if (slot >= 0) v->achadas[v->num_achadas++] = {slot, col, lin};
-}
-
-void poe_no_indice(palavras_da_varredura* v, indice* ind) {
-  const lista_palavras& palavras = *v->palavras;
-  palavras_da_varredura::achada* const fim = v->achadas + v->num_achadas;
-  if (ind->num_elem + v->num_achadas <= MAX_PALAVRAS) {
-    std::sort(v->achadas, fim, [&palavras](const auto& x, const auto& y) {
-      return std::strcmp(palavras.palavras[x.slot], palavras.palavras[y.slot]) < 0;
-    });
-  }
-  for (const auto* a = v->achadas; a != fim; ++a)
-    insere_indice_palavras(ind, palavras.palavras[a->slot], a->lin, a->col);
-}
+#include "word_tables_lookup.hpp"
 
 namespace {
 
@@ -76,7 +50,7 @@ template <bool CARACTERES>
 [[gnu::noinline]] void indexa_parte(parte_do_texto* parte) {
   leitor_linhas& leitor = *parte->leitor;
   palavras_da_varredura& importantes = parte->importantes;
-  comeca(&importantes, *parte->lista);
+  inicia_varredura(&importantes, *parte->lista);
   mapa_linha mapa;
   bool linha_a_linha = false;  // the walk stopped in this buffer: the rest goes a line at a time
   const oferta_de_palavra oferta = CARACTERES ? oferece_ao_indice_em_caracteres : oferece_ao_indice;
@@ -86,8 +60,7 @@ template <bool CARACTERES>
     // alone: after one, the rest of the buffer is read a line at a time.
     if (linha_a_linha) linha_a_linha = leitor.fim - leitor.inicio >= TAM_TEXTO;
     if (!linha_a_linha) {
-      linha_a_linha =
-          !percorre_linhas_inteiras(&leitor, &lin, importantes.nao_vistas, oferta, &importantes);
+      linha_a_linha = !percorre_texto(&leitor, &lin, importantes.nao_vistas, oferta, &importantes);
     }
     if (le_linha_mapeada<CARACTERES>(&leitor, parte->linha, &mapa) <= 0) break;
     int pos = 0;
@@ -134,12 +107,12 @@ constexpr long long ALCANCE_DA_BUSCA = 1LL << 20;
 // `fd`, read from its byte `inicio` on: at the first line that starts
 // after the middle of its bytes. -1 when the text is no such file, is too
 // short, or has no such line near enough.
-long long inicio_da_segunda_metade(int fd, long long inicio, leitor_linhas* busca) {
+long long inicio_da_segunda_metade(int fd, long long inicio) {
   struct stat st = {};
   if (inicio < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   if (st.st_size - inicio < MINIMO_PARA_DIVIDIR) return -1;
   const long long depois =
-      depois_da_proxima_linha(busca, fd, inicio + (st.st_size - inicio) / 2, ALCANCE_DA_BUSCA);
+      depois_da_proxima_linha(fd, inicio + (st.st_size - inicio) / 2, ALCANCE_DA_BUSCA);
   return depois >= 0 && depois < st.st_size ? depois : -1;
 }
 
@@ -152,25 +125,27 @@ long long inicio_da_segunda_metade(int fd, long long inicio, leitor_linhas* busc
 // one in the second after the first's lines. Otherwise, and where no
 // thread can be had, one scan.
 template <bool CARACTERES>
-void indexa(leitor_linhas& leitor, const lista_palavras& palavras, indice* indice_palavras) {
+void indexa(leitor_linhas& leitor, const lista_palavras& palavras, indice* indice_palavras,
+            const plano_de_threads& plano) {
   static leitor_linhas leitor_da_segunda;
   static parte_do_texto primeira;
   static parte_do_texto segunda;
   const long long inicio = lseek(leitor.fd, 0, SEEK_CUR);
-  const long long meio = inicio_da_segunda_metade(leitor.fd, inicio, &leitor_da_segunda);
+  const long long meio =
+      plano.auxiliar == nullptr ? -1 : inicio_da_segunda_metade(leitor.fd, inicio);
   bool em_metades = false;
   if (meio >= 0) {
     inicia_leitor_em(&leitor_da_segunda, leitor.fd, meio);
     segunda.leitor = &leitor_da_segunda;
     segunda.lista = &palavras;
-    em_metades = inicia_ajudante(indexa_parte_ao_lado<CARACTERES>, &segunda);
+    em_metades = entrega_ao_ajudante(plano, indexa_parte_ao_lado<CARACTERES>, &segunda);
     if (em_metades) limita_leitor(&leitor, meio - inicio);
   }
   primeira.leitor = &leitor;
   primeira.lista = &palavras;
   indexa_parte<CARACTERES>(&primeira);
   if (em_metades) {
-    espera_ajudante();
+    espera_o_ajudante(plano);
     if (leitor.erro == 0) {
       continua_com(&primeira.importantes, segunda.importantes, primeira.linhas);
       leitor.erro = leitor_da_segunda.erro;
@@ -179,18 +154,18 @@ void indexa(leitor_linhas& leitor, const lista_palavras& palavras, indice* indic
       lseek(leitor.fd, leitor_da_segunda.posicao, SEEK_SET);
     }
   }
-  poe_no_indice(&primeira.importantes, indice_palavras);
+  poe_achadas_no_indice(&primeira.importantes, indice_palavras);
 }
 
 }  // namespace
 
 void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras, indice* ind,
-                          bool em_caracteres) {
+                          bool em_caracteres, const plano_de_threads& plano) {
   // Made twice, so that counting characters costs nothing when the columns
   // are counted in bytes.
   if (em_caracteres) {
-    indexa<true>(leitor, palavras, ind);
+    indexa<true>(leitor, palavras, ind, plano);
   } else {
-    indexa<false>(leitor, palavras, ind);
+    indexa<false>(leitor, palavras, ind, plano);
   }
 }

@@ -23,7 +23,7 @@ void corta_bits(std::uint64_t* bits, std::size_t n) {
 
 // One read of at most `tam` bytes into `destino`: at the descriptor's
 // offset, or at the reader's place in the file.
-ssize_t le(leitor_linhas* l, char* destino, std::size_t tam) {
+ssize_t le_pedaco(leitor_linhas* l, char* destino, std::size_t tam) {
   if (l->posicao < 0) return read(l->fd, destino, tam);
   return pread(l->fd, destino, tam, l->posicao);
 }
@@ -34,7 +34,7 @@ void le_uma_linha_ao_menos(leitor_linhas* l) {
     std::size_t cabe = TAM_LEITURA - l->fim;
     if (l->restam >= 0 && static_cast<unsigned long long>(l->restam) < cabe)
       cabe = static_cast<std::size_t>(l->restam);
-    const ssize_t lidos = cabe == 0 ? 0 : le(l, l->dados + l->fim, cabe);
+    const ssize_t lidos = cabe == 0 ? 0 : le_pedaco(l, l->dados + l->fim, cabe);
     if (lidos > 0) {
       l->fim += static_cast<std::size_t>(lidos);
       if (l->posicao >= 0) l->posicao += lidos;
@@ -71,15 +71,16 @@ void limita_leitor(leitor_linhas* l, long long tam) {
   l->restam = tam;
 }
 
-long long depois_da_proxima_linha(leitor_linhas* l, int fd, long long posicao, long long alcance) {
+long long depois_da_proxima_linha(int fd, long long posicao, long long alcance) {
+  static char busca[TAM_LEITURA];  // the search's own: no reader's bytes are touched
   while (alcance > 0) {
     const auto quer = static_cast<std::size_t>(std::min<long long>(alcance, TAM_LEITURA));
-    const ssize_t lidos = pread(fd, l->dados, quer, posicao);
+    const ssize_t lidos = pread(fd, busca, quer, posicao);
     if (lidos < 0 && errno == EINTR) continue;
     if (lidos <= 0) return -1;
     const auto tam = static_cast<std::size_t>(lidos);
-    if (const void* nl = std::memchr(l->dados, '\n', tam)) {
-      return posicao + (static_cast<const char*>(nl) - l->dados) + 1;
+    if (const void* nl = std::memchr(busca, '\n', tam)) {
+      return posicao + (static_cast<const char*>(nl) - busca) + 1;
     }
     posicao += lidos;
     alcance -= lidos;
@@ -95,9 +96,8 @@ void recarrega(leitor_linhas* l) {
   le_uma_linha_ao_menos(l);
   if (l->no_inicio) {
     l->no_inicio = false;
-    static constexpr char MARCA[] = {'\xEF', '\xBB', '\xBF'};
-    if (l->fim >= sizeof MARCA && std::memcmp(l->dados, MARCA, sizeof MARCA) == 0) {
-      l->inicio = sizeof MARCA;
+    if (comeca_com_marca(l->dados, l->fim)) {
+      l->inicio = TAM_MARCA;
       le_uma_linha_ao_menos(l);
     }
   }

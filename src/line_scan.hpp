@@ -10,7 +10,8 @@
 #include <cstring>
 
 #include "byte_class.hpp"
-#include "padding.hpp"
+#include "limits.hpp"
+#include "line_rules.hpp"
 #include "text_input.hpp"
 
 /// Bytes classified at once, as one block, by the line reader.
@@ -71,9 +72,9 @@ void limita_leitor(leitor_linhas* l, long long tam);
 
 /// The offset in the file open at `fd` of the first byte after the first
 /// newline among its `alcance` bytes from byte `posicao` on, found with
-/// pread(2) through `l`'s buffer (whose bytes it leaves undefined); -1 when
-/// none is there or the file cannot be read.
-long long depois_da_proxima_linha(leitor_linhas* l, int fd, long long posicao, long long alcance);
+/// pread(2) through a buffer of the search's own, in static storage (one
+/// search at a time); -1 when none is there or the file cannot be read.
+long long depois_da_proxima_linha(int fd, long long posicao, long long alcance);
 
 /// Read the next line of the text into `linha` (TAM_TEXTO bytes): the same
 /// bytes and the same result as le_linha(f, linha, TAM_TEXTO) on a stream
@@ -186,15 +187,6 @@ inline int proxima_palavra(mapa_linha* mapa, int* col, int* pos);
   return 0;
 }
 
-/// Whether the `disponivel` bytes at `origem`, with no newline among the
-/// first TAM_TEXTO - 1, are enough to tell where the line they start is cut:
-/// all of its bytes are there, and the one after them too when the last is
-/// a carriage return.
-[[gnu::always_inline]] inline bool corte_decidido(const char* origem, std::size_t disponivel) {
-  constexpr std::size_t CORTE = TAM_TEXTO - 1;
-  return disponivel > CORTE || (disponivel == CORTE && origem[CORTE - 1] != '\r');
-}
-
 /// The number of bits set in `x`. Written out: without the popcnt
 /// instruction, which the baseline x86-64 lacks, the compiler makes
 /// std::popcount a call into its support library.
@@ -221,6 +213,55 @@ template <bool CARACTERES>
   }
 }
 
+/// What one pass over the bytes of a line finds: bit i of group i / 64 of
+/// each map is byte i of the line.
+struct bits_da_linha {
+  std::uint64_t palavra[mapa_linha::NUM_GRUPOS];      ///< a word byte
+  std::uint64_t continuacao[mapa_linha::NUM_GRUPOS];  ///< continues a character (CARACTERES only)
+  unsigned zeros;   ///< nonzero when a zero byte came before the end
+  std::size_t fim;  ///< the first newline's offset, or the bytes looked at when none was among them
+};
+
+/// Copy the `limite` (1 to CORTE) bytes at `origem` to `linha`, a block at
+/// a time, up to the first newline, and classify them into `b`. The blocks
+/// may reach past the text, into the padding; nothing there counts.
+template <bool CARACTERES>
+[[gnu::always_inline]] inline void copia_e_classifica(const char* origem, std::size_t limite,
+                                                      char* linha, bits_da_linha* b) {
+  for (std::size_t k = 0; k < limite; k += BLOCO_CLASSIFICADO) {
+    std::memcpy(linha + k, origem + k, BLOCO_CLASSIFICADO);
+    const classes_bloco c = classifica_16(origem + k);
+    const unsigned antes =
+        c.nova_linha != 0 ? (c.nova_linha & (0U - c.nova_linha)) - 1 : 0xFFFFU;  // below the first
+    b->palavra[k / 64] |= std::uint64_t{c.de_palavra & antes} << (k % 64);
+    if constexpr (CARACTERES)
+      b->continuacao[k / 64] |= std::uint64_t{c.continuacao & antes} << (k % 64);
+    b->zeros |= c.zero & antes;
+    if (c.nova_linha != 0) {
+      b->fim = std::min(limite, k + static_cast<std::size_t>(std::countr_zero(c.nova_linha)));
+      return;
+    }
+  }
+  b->fim = limite;
+}
+
+/// The counts of continuation bytes of a line, into `mapa`, for
+/// coluna_em_caracteres. Bits past the line's text may be set in
+/// `continuacao`: no word starts there to count them.
+[[gnu::always_inline]] inline void conta_continuacoes(const std::uint64_t* continuacao,
+                                                      mapa_linha* mapa) {
+  std::uint64_t alguma = 0;
+  for (int g = 0; g < mapa_linha::NUM_GRUPOS; ++g) alguma |= continuacao[g];
+  mapa->ha_continuacao = alguma != 0;
+  if (alguma == 0) return;  // ASCII lines, the most in many texts, need no counts
+  int vistas = 0;
+  for (int g = 0; g < mapa_linha::NUM_GRUPOS; ++g) {
+    mapa->continuacoes[g] = continuacao[g];
+    mapa->continuacoes_antes[g] = vistas;
+    vistas += conta_bits(continuacao[g]);
+  }
+}
+
 template <bool CARACTERES>
 [[gnu::always_inline]] inline int le_linha_mapeada(leitor_linhas* l, char* linha,
                                                    mapa_linha* mapa) {
@@ -228,69 +269,32 @@ template <bool CARACTERES>
   const std::size_t disponivel = l->fim - l->inicio;
   if (disponivel == 0) return fim_do_texto(linha, mapa);
   const char* origem = l->dados + l->inicio;
-  const std::size_t limite =
-      std::min<std::size_t>(disponivel, TAM_TEXTO - 1);  // bytes a line holds
+  const std::size_t limite = std::min(disponivel, CORTE);  // bytes a line holds
 
-  // One pass, a block at a time: move the bytes to `linha`, and note which
-  // are word bytes and whether a zero byte comes before the newline. The
-  // blocks may reach past the text, into the padding; nothing there counts.
-  std::uint64_t palavra[mapa_linha::NUM_GRUPOS] = {};      // bit i: byte i is a word byte
-  std::uint64_t continuacao[mapa_linha::NUM_GRUPOS] = {};  // bit i: byte i continues a character
-  unsigned zeros = 0;
-  std::size_t fim = limite;  // where the line's bytes end, its newline not counted
-  for (std::size_t k = 0; k < limite; k += BLOCO_CLASSIFICADO) {
-    std::memcpy(linha + k, origem + k, BLOCO_CLASSIFICADO);
-    const classes_16 c = classifica_16(origem + k);
-    if (c.nova_linha != 0) {
-      const unsigned antes = (c.nova_linha & (0U - c.nova_linha)) - 1;  // below the first newline
-      palavra[k / 64] |= std::uint64_t{c.de_palavra & antes} << (k % 64);
-      if constexpr (CARACTERES)
-        continuacao[k / 64] |= std::uint64_t{c.continuacao & antes} << (k % 64);
-      zeros |= c.zero & antes;
-      fim = std::min(limite, k + static_cast<std::size_t>(std::countr_zero(c.nova_linha)));
-      break;
-    }
-    palavra[k / 64] |= std::uint64_t{c.de_palavra} << (k % 64);
-    if constexpr (CARACTERES) continuacao[k / 64] |= std::uint64_t{c.continuacao} << (k % 64);
-    zeros |= c.zero;
-  }
-
-  bool nova_linha = fim < limite;  // a newline past the bytes a line holds is the next line's
+  bits_da_linha b = {};
+  copia_e_classifica<CARACTERES>(origem, limite, linha, &b);
+  // The newline that ends the line: the first among the bytes it holds, or
+  // the one right after them, which ends it only after a carriage return.
+  const bool ha_nova_linha = b.fim < limite || (disponivel > limite && origem[limite] == '\n');
+  const bool nova_linha = ha_nova_linha && nova_linha_fecha(origem, b.fim);
   if (!nova_linha && l->erro != 0 && !corte_decidido(origem, disponivel)) [[unlikely]] {
     l->inicio = l->fim;  // a read error cut it short: it is no line, and nothing follows
     return fim_do_texto(linha, mapa);
   }
-  std::size_t consumidos = fim + (nova_linha ? 1 : 0);
-  const bool aparar = !nova_linha || zeros != 0;  // bits past the text may be set
-  if (!nova_linha && disponivel > limite && origem[limite - 1] == '\r' && origem[limite] == '\n') {
-    nova_linha = true;  // cut right after a carriage return, and the newline comes next
-    consumidos = limite + 1;
-  }
-  if (nova_linha && fim > 0 && origem[fim - 1] == '\r') {
-    --fim;  // a line end written as CR LF
-    palavra[fim / 64] &= ~(std::uint64_t{1} << (fim % 64));
+  l->inicio += b.fim + (nova_linha ? 1 : 0);
+  const bool aparar = b.fim == limite || b.zeros != 0;  // bits past the text may be set
+  std::size_t fim = b.fim;  // where the line's bytes end, its newline not counted
+  if (nova_linha && retorno_antes_da_nova_linha(origem, fim)) {
+    --fim;
+    b.palavra[fim / 64] &= ~(std::uint64_t{1} << (fim % 64));
   }
   std::size_t armazenados = fim;
   if (nova_linha) linha[armazenados++] = '\n';
   linha[armazenados] = '\0';
-  l->inicio += consumidos;
 
   const std::size_t tam_texto =
-      aparar ? apara_texto(linha, fim, armazenados, palavra) : armazenados;
-  monta_mapa(palavra, tam_texto, mapa);
-  if constexpr (CARACTERES) {
-    // Bits past the line's text may be set; no word starts there to count them.
-    std::uint64_t alguma = 0;
-    for (std::uint64_t g : continuacao) alguma |= g;
-    mapa->ha_continuacao = alguma != 0;
-    if (alguma != 0) {  // ASCII lines, the most in many texts, need no counts
-      int vistas = 0;
-      for (int g = 0; g < mapa_linha::NUM_GRUPOS; ++g) {
-        mapa->continuacoes[g] = continuacao[g];
-        mapa->continuacoes_antes[g] = vistas;
-        vistas += conta_bits(continuacao[g]);
-      }
-    }
-  }
+      aparar ? apara_texto(linha, fim, armazenados, b.palavra) : armazenados;
+  monta_mapa(b.palavra, tam_texto, mapa);
+  if constexpr (CARACTERES) conta_continuacoes(b.continuacao, mapa);
   return static_cast<int>(armazenados);
 }

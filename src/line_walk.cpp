@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "byte_class.hpp"
+#include "line_rules.hpp"
 
 namespace percurso_base {
 
@@ -26,18 +27,23 @@ bool percorre_linhas_inteiras_base(leitor_linhas* l, long long* lin,
   return percurso_base::percorre(l, lin, nao_vistas, oferece, contexto);
 }
 
-#if INDEXADOR_AVX2
-namespace {
-// Chosen once, before main.
-const bool COM_AVX2 = processador_tem_avx2();
-}  // namespace
-#endif
-
 bool percorre_linhas_inteiras(leitor_linhas* l, long long* lin,
                               const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
                               void* contexto) {
 #if INDEXADOR_AVX2
-  if (COM_AVX2) return percorre_linhas_inteiras_avx2(l, lin, nao_vistas, oferece, contexto);
+  if (usa_kernel_avx2())
+    return percorre_linhas_inteiras_avx2(l, lin, nao_vistas, oferece, contexto);
 #endif
   return percorre_linhas_inteiras_base(l, lin, nao_vistas, oferece, contexto);
+}
+
+bool percorre_texto(leitor_linhas* l, long long* lin, const palavras_nao_vistas& nao_vistas,
+                    oferta_de_palavra oferece, void* contexto) {
+  for (;;) {
+    if (!percorre_linhas_inteiras(l, lin, nao_vistas, oferece, contexto)) return false;
+    // What is left holds no newline: the start of a line that the next
+    // read completes, unless the text has ended or the line is cut there.
+    if (l->acabou || l->fim - l->inicio >= TAM_TEXTO) return true;
+    recarrega(l);  // reads at least one byte, or ends the text
+  }
 }

@@ -35,6 +35,17 @@ bool percorre_linhas_inteiras(leitor_linhas* l, long long* lin,
                               const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
                               void* contexto);
 
+/// Walk the text that `l` reads, from `l->inicio`, the start of line number
+/// `*lin`, as percorre_linhas_inteiras walks it, refilling `l` through its
+/// own reader (recarrega) whenever the walk has taken every whole line of
+/// its buffer, until it meets a line that the line reader must take:
+/// the text's last line when it has no newline, a line cut with no newline
+/// in the buffer, or one with a zero byte (then it returns false, as
+/// percorre_linhas_inteiras does). Returns true when the text has ended or
+/// the next line is one of the first two; le_linha_mapeada then reads it.
+bool percorre_texto(leitor_linhas* l, long long* lin, const palavras_nao_vistas& nao_vistas,
+                    oferta_de_palavra oferece, void* contexto);
+
 /// percorre_linhas_inteiras with the build's 16-byte classification, for
 /// any processor; the tests compare it with the other.
 bool percorre_linhas_inteiras_base(leitor_linhas* l, long long* lin,
@@ -42,9 +53,6 @@ bool percorre_linhas_inteiras_base(leitor_linhas* l, long long* lin,
                                    void* contexto);
 
 #if INDEXADOR_AVX2
-/// Whether this processor has AVX2, BMI1 and BMI2, which the walk below needs.
-bool processador_tem_avx2();
-
 /// percorre_linhas_inteiras classifying 32 bytes at a time with AVX2. Only
 /// a processor for which processador_tem_avx2() is true may run it.
 bool percorre_linhas_inteiras_avx2(leitor_linhas* l, long long* lin,

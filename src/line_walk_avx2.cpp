@@ -1,7 +1,7 @@
-// The walk of whole lines classifying 32 bytes at a time with AVX2, and the
-// test of whether this processor may run it. Everything made here for the
-// walk is compiled for AVX2, BMI1 and BMI2, inside a namespace of its own,
-// so that no function the rest of the program calls is.
+// The walk of whole lines classifying 32 bytes at a time with AVX2.
+// Everything made here for the walk is compiled for AVX2, BMI1 and BMI2,
+// inside a namespace of its own, so that no function the rest of the
+// program calls is.
 #include <string.h>  // memrchr
 
 #include <bit>
@@ -10,13 +10,8 @@
 
 #include "byte_class.hpp"
 #include "byte_class_avx2.hpp"
+#include "line_rules.hpp"
 #include "line_walk.hpp"
-
-bool processador_tem_avx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
-         __builtin_cpu_supports("bmi2") != 0;
-}
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2"))), apply_to = function)
@@ -31,8 +26,8 @@ namespace percurso_avx2 {
 
 [[gnu::always_inline]] inline grupo_percorrido classifica_grupo(const char* p, std::size_t n) {
   if (n < 64) return classifica_blocos(p, n);
-  const classes_32 a = classifica_32_avx2(p);
-  const classes_32 b = classifica_32_avx2(p + 32);
+  const classes_bloco a = classifica_32_avx2(p);
+  const classes_bloco b = classifica_32_avx2(p + 32);
   auto junta = [](unsigned baixo, unsigned alto) {
     return std::uint64_t{baixo} | std::uint64_t{alto} << 32;
   };

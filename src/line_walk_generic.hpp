@@ -3,7 +3,7 @@
 // namespace of its own and defines classifica_grupo there with its
 // kernel. Hence no include guard and no includes: what it uses comes
 // before it (<bit>, <cstddef>, <cstdint>, <string.h>, byte_class.hpp,
-// line_walk.hpp).
+// line_rules.hpp, line_walk.hpp).
 
 /// What the walk knows at a 64-byte group of the buffer: bit k of each mask
 /// is byte k of the group.
@@ -25,7 +25,7 @@ struct grupo_percorrido {
 [[gnu::always_inline]] inline grupo_percorrido classifica_blocos(const char* p, std::size_t n) {
   grupo_percorrido g = {};
   for (std::size_t k = 0; k < n; k += BLOCO_CLASSIFICADO) {
-    const classes_16 c = classifica_16(p + k);
+    const classes_bloco c = classifica_16(p + k);
     g.palavra |= std::uint64_t{c.de_palavra} << k;
     g.nova_linha |= std::uint64_t{c.nova_linha} << k;
     g.zero |= std::uint64_t{c.zero} << k;
@@ -48,8 +48,127 @@ struct grupo_percorrido {
 }
 
 /// The place of the lowest bit set in `bits`, which has one.
-[[gnu::always_inline]] inline unsigned posicao(std::uint64_t bits) {
+[[gnu::always_inline]] inline unsigned bit_mais_baixo(std::uint64_t bits) {
   return static_cast<unsigned>(std::countr_zero(bits));
+}
+
+/// Where the walk stands at the start of a group: the line open there and
+/// a word that began in an earlier group and has not ended yet.
+struct estado_do_percurso {
+  const char* dados;          ///< the reader's buffer
+  std::size_t linha_inicio;   ///< where the open line began
+  long long linha;            ///< its number
+  std::uint64_t vem_palavra;  ///< bit 0: the byte before the group is a word byte
+  std::size_t pendente;       ///< the start of the word still open, if `ha_pendente`
+  bool ha_pendente;
+};
+
+/// The words of one group: bit k of `inicios` where one starts at byte k,
+/// of `fins` where one ends; and where the open line is cut, if it is.
+struct marcas_do_grupo {
+  std::uint64_t inicios;
+  std::uint64_t fins;
+  std::size_t corte;  ///< where the open line reaches the cut
+  bool cortou;        ///< it is cut there, inside this group
+};
+
+/// Drop from the word bytes of the group at `g` each carriage return right
+/// before a newline, the next group's first byte included: the line end
+/// written as CR LF. `fim` is where the lines walked end.
+[[gnu::always_inline]] inline void tira_retornos_de_fim(grupo_percorrido* c, const char* dados,
+                                                        std::size_t g, std::size_t fim) {
+  std::uint64_t novas_linhas_seguintes = c->nova_linha >> 1;
+  if (g + 64 < fim && dados[g + 64] == '\n') novas_linhas_seguintes |= std::uint64_t{1} << 63;
+  c->palavra &= ~retornos_de_fim_de_linha(c->retorno, novas_linhas_seguintes);
+}
+
+/// The starts and ends of the words of the group at `g`, the open line cut
+/// where it reaches the cut with no newline that ends it: its rest is the
+/// next line, and a word across the cut is two.
+[[gnu::always_inline]] inline marcas_do_grupo marca_palavras(const estado_do_percurso& e,
+                                                             const grupo_percorrido& c,
+                                                             std::size_t g, std::size_t fim) {
+  const std::uint64_t depois_de_palavra = (c.palavra << 1) | e.vem_palavra;
+  marcas_do_grupo m = {c.palavra & ~depois_de_palavra, ~c.palavra & depois_de_palavra,
+                       e.linha_inicio + CORTE, false};
+  if (m.corte < g + 64) [[unlikely]] {
+    const std::size_t primeira =
+        c.nova_linha != 0 ? g + bit_mais_baixo(c.nova_linha) : fim;  // none here: past the cut
+    m.cortou = !nova_linha_fecha(e.dados + e.linha_inicio, primeira - e.linha_inicio);
+    if (m.cortou) {
+      const std::uint64_t bit = std::uint64_t{1} << (m.corte - g);
+      m.inicios |= c.palavra & bit;
+      m.fins |= depois_de_palavra & bit;
+    }
+  }
+  return m;
+}
+
+/// Offer the word at `inicio` of `tam` bytes, read in the group at `g`, at
+/// its line and column: those of the line open at the group's start, or of
+/// one that starts in the group before the word. Rare: only a word that
+/// the filter lets through comes here.
+[[gnu::always_inline]] inline void oferece_no_lugar(const estado_do_percurso& e,
+                                                    const grupo_percorrido& c,
+                                                    const marcas_do_grupo& m, std::size_t g,
+                                                    std::size_t inicio, int tam,
+                                                    oferta_de_palavra oferece, void* contexto) {
+  long long n = e.linha;
+  std::size_t comeco = e.linha_inicio;
+  if (inicio >= g) {
+    const std::uint64_t antes = c.nova_linha & ((std::uint64_t{1} << (inicio - g)) - 1);
+    if (m.cortou && m.corte <= inicio) ++n, comeco = m.corte;
+    if (antes != 0) {
+      n += conta_bits(antes);
+      comeco = depois_da_ultima(g, antes);
+    }
+  }
+  oferece(contexto, e.dados + inicio, tam, n, static_cast<int>(inicio - comeco));
+}
+
+/// Offer, of the words that end in the group at `g`, those the filter lets
+/// through. Starts and ends alternate: a word that began in an earlier
+/// group ends at this group's first end, and the last start may have its
+/// end in a later group, which `e` then keeps.
+[[gnu::always_inline]] inline void oferece_palavras(estado_do_percurso* e,
+                                                    const grupo_percorrido& c, marcas_do_grupo m,
+                                                    std::size_t g,
+                                                    const palavras_nao_vistas& nao_vistas,
+                                                    oferta_de_palavra oferece, void* contexto) {
+  if (e->ha_pendente && m.fins != 0) {
+    const std::size_t f = g + bit_mais_baixo(m.fins);
+    m.fins &= m.fins - 1;
+    e->ha_pendente = false;
+    const auto tam = static_cast<int>(f - e->pendente);
+    if (pode_ser_nao_vista(nao_vistas, e->dados + e->pendente, tam))
+      oferece_no_lugar(*e, c, m, g, e->pendente, tam, oferece, contexto);
+  }
+  while (m.inicios != 0) {
+    const std::size_t i = g + bit_mais_baixo(m.inicios);
+    m.inicios &= m.inicios - 1;
+    if (m.fins == 0) {
+      e->pendente = i;
+      e->ha_pendente = true;
+      return;
+    }
+    const std::size_t f = g + bit_mais_baixo(m.fins);
+    m.fins &= m.fins - 1;
+    const auto tam = static_cast<int>(f - i);
+    if (pode_ser_nao_vista(nao_vistas, e->dados + i, tam)) [[unlikely]]
+      oferece_no_lugar(*e, c, m, g, i, tam, oferece, contexto);
+  }
+}
+
+/// Move the open line past the group at `g`: past its cut, and past its
+/// last newline.
+[[gnu::always_inline]] inline void passa_o_grupo(estado_do_percurso* e, const grupo_percorrido& c,
+                                                 const marcas_do_grupo& m, std::size_t g) {
+  if (m.cortou) ++e->linha, e->linha_inicio = m.corte;
+  if (c.nova_linha != 0) {
+    e->linha += conta_bits(c.nova_linha);
+    e->linha_inicio = depois_da_ultima(g, c.nova_linha);
+  }
+  e->vem_palavra = c.palavra >> 63;
 }
 
 /// percorre_linhas_inteiras with this kernel.
@@ -59,101 +178,21 @@ bool percorre(leitor_linhas* l, long long* lin, const palavras_nao_vistas& nao_v
   const void* ultima = memrchr(dados + l->inicio, '\n', l->fim - l->inicio);
   if (ultima == nullptr) return true;  // no whole line
   const auto fim = static_cast<std::size_t>(static_cast<const char*>(ultima) - dados) + 1;
-
-  // The line open where the group starts: where it began, and its number.
-  std::size_t linha_inicio = l->inicio;
-  long long linha = *lin;
-  std::uint64_t vem_palavra = 0;  // bit 0: the byte before the group is a word byte
-  std::size_t pendente = 0;       // the start of a word that began in an earlier group
-  bool ha_pendente = false;
-
-  // Offer the word at `inicio` of `tam` bytes, read in the group at `g`, at
-  // its line and column: those of the line open at the group's start, or of
-  // one that starts in the group before the word. Rare: only a word that
-  // the filter lets through comes here.
-  auto oferece_no_lugar = [&](std::size_t g, const grupo_percorrido& c, std::size_t corte,
-                              bool cortou, std::size_t inicio, int tam) {
-    long long n = linha;
-    std::size_t comeco = linha_inicio;
-    if (inicio >= g) {
-      const std::uint64_t antes = c.nova_linha & ((std::uint64_t{1} << (inicio - g)) - 1);
-      if (cortou && corte <= inicio) ++n, comeco = corte;
-      if (antes != 0) {
-        n += conta_bits(antes);
-        comeco = depois_da_ultima(g, antes);
-      }
-    }
-    oferece(contexto, dados + inicio, tam, n, static_cast<int>(inicio - comeco));
-  };
-
+  estado_do_percurso e = {dados, l->inicio, *lin, 0, 0, false};
   for (std::size_t g = l->inicio; g < fim; g += 64) {
-    const std::size_t n = fim - g < 64 ? fim - g : 64;
-    grupo_percorrido c = classifica_grupo(dados + g, n);
+    grupo_percorrido c = classifica_grupo(dados + g, fim - g < 64 ? fim - g : 64);
     if (c.zero != 0) [[unlikely]] {
-      l->inicio = linha_inicio;
-      *lin = linha;
+      l->inicio = e.linha_inicio;
+      *lin = e.linha;
       return false;
     }
-    if (c.retorno != 0) [[unlikely]] {
-      // A carriage return right before a newline is no part of its line.
-      std::uint64_t antes_de_nova_linha = c.nova_linha >> 1;
-      if (g + 64 < fim && dados[g + 64] == '\n') antes_de_nova_linha |= std::uint64_t{1} << 63;
-      c.palavra &= ~(c.retorno & antes_de_nova_linha);
-    }
-    const std::uint64_t depois_de_palavra = (c.palavra << 1) | vem_palavra;
-    std::uint64_t inicios = c.palavra & ~depois_de_palavra;
-    std::uint64_t fins = ~c.palavra & depois_de_palavra;
-
-    // A line that reaches 255 bytes with no newline among them is cut there:
-    // its rest is the next line, and a word across the cut is two. A newline
-    // right at the cut after a carriage return ends the line instead.
-    const std::size_t corte = linha_inicio + (TAM_TEXTO - 1);
-    bool cortou = false;
-    if (corte < g + 64) [[unlikely]] {
-      const std::size_t primeira =
-          c.nova_linha != 0 ? g + static_cast<std::size_t>(std::countr_zero(c.nova_linha)) : fim;
-      cortou = primeira > corte || (primeira == corte && dados[corte - 1] != '\r');
-      if (cortou) {
-        const std::uint64_t bit = std::uint64_t{1} << (corte - g);
-        inicios |= c.palavra & bit;
-        fins |= depois_de_palavra & bit;
-      }
-    }
-
-    // Starts and ends alternate. A word that began in an earlier group ends
-    // at this group's first end; the last start may have its end in a
-    // later group.
-    if (ha_pendente && fins != 0) {
-      const std::size_t f = g + posicao(fins);
-      fins &= fins - 1;
-      ha_pendente = false;
-      const auto tam = static_cast<int>(f - pendente);
-      if (pode_ser_nao_vista(nao_vistas, dados + pendente, tam))
-        oferece_no_lugar(g, c, corte, cortou, pendente, tam);
-    }
-    while (inicios != 0) {
-      const std::size_t i = g + posicao(inicios);
-      inicios &= inicios - 1;
-      if (fins == 0) {
-        pendente = i;
-        ha_pendente = true;
-        break;
-      }
-      const std::size_t f = g + posicao(fins);
-      fins &= fins - 1;
-      const auto tam = static_cast<int>(f - i);
-      if (pode_ser_nao_vista(nao_vistas, dados + i, tam)) [[unlikely]]
-        oferece_no_lugar(g, c, corte, cortou, i, tam);
-    }
-
-    if (cortou) ++linha, linha_inicio = corte;
-    if (c.nova_linha != 0) {
-      linha += conta_bits(c.nova_linha);
-      linha_inicio = depois_da_ultima(g, c.nova_linha);
-    }
-    vem_palavra = c.palavra >> 63;
+    if (c.retorno != 0) [[unlikely]]
+      tira_retornos_de_fim(&c, dados, g, fim);
+    const marcas_do_grupo m = marca_palavras(e, c, g, fim);
+    oferece_palavras(&e, c, m, g, nao_vistas, oferece, contexto);
+    passa_o_grupo(&e, c, m, g);
   }
   l->inicio = fim;
-  *lin = linha;
+  *lin = e.linha;
   return true;
 }

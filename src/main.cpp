@@ -4,20 +4,19 @@
 // With no arguments it reads those two files; the command line can name
 // others, standard input, and phrases of the user's own.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "command_line.hpp"
+#include "helper_thread.hpp"
 #include "messages.hpp"
 #include "text_processing.hpp"
 #include "word_tables.hpp"
 
 namespace {
-
-constexpr const char* FRASES[] = {"I am a child of the universe", "you are a profound triumph"};
 
 // A print can succeed into the stream's buffer while the write behind it
 // fails later, so standard output is checked once more after the last
@@ -38,10 +37,6 @@ struct entradas {
   std::FILE* palavras;
   int texto;
 };
-
-bool eh_entrada_padrao(const char* nome) {
-  return std::strcmp(nome, ENTRADA_PADRAO) == 0;
-}
 
 // Open both inputs before anything is written, so that a wrong name costs
 // no output. Returns false, each failure said, when a file named on the
@@ -76,44 +71,26 @@ void fecha_entradas(const entradas& e, const opcoes& op) {
   if (e.texto >= 0 && !eh_entrada_padrao(op.texto)) close(e.texto);
 }
 
-// Print "frase codificada: " and a pair for every word of `frase`, however
-// many: codificar's result holds 255 bytes, so a longer encoding goes out
-// in pieces of that size, one after the other on the line. Returns 0, or
-// the errno of the write that failed.
-int imprime_frase(const indice& indice_palavras, const char* frase) {
-  if (std::fputs("frase codificada: ", stdout) < 0) return errno;
-  char frase_cod[TAM_TEXTO] = "";
-  char palavra[TAM_TEXTO];
-  int pos = 0;
-  int col = 0;
-  while (get_palavra(frase, palavra, &col, &pos) > 0) {
-    const std::size_t antes = std::strlen(frase_cod);
-    codificar(indice_palavras, palavra, frase_cod);
-    if (std::strlen(frase_cod) > antes) continue;
-    if (std::fputs(frase_cod, stdout) < 0) return errno;  // a full piece: out with it
-    frase_cod[0] = '\0';
-    codificar(indice_palavras, palavra, frase_cod);
-  }
-  if (std::printf("%s\n", frase_cod) < 0) return errno;
-  return 0;
+// A regular file shorter than this is scanned on one processor: its report
+// takes about one buffer of the writer, and starting a second thread would
+// cost more than it could save.
+constexpr off_t MENOR_TEXTO_EM_DOIS = off_t{64} * 1024;
+
+bool eh_texto_curto(int fd) {
+  struct stat st = {};
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < MENOR_TEXTO_EM_DOIS;
 }
 
-// Print the index listing and the encoded phrases: the fixed ones, or the
-// ones given with -f. Returns 0, or the errno of the first write that
-// failed, after which nothing more is written.
-int imprime_indice_e_frases(const indice& indice_palavras, const opcoes& op, int argc,
-                            char* argv[]) {
-  if (imprimir_indice(indice_palavras) != 0) return errno;
-  if (op.num_frases == 0) {
-    for (const char* frase : FRASES) {
-      if (const int erro = imprime_frase(indice_palavras, frase); erro != 0) return erro;
-    }
-    return 0;
-  }
-  while (const char* frase = proxima_frase(argc, argv)) {
-    if (const int erro = imprime_frase(indice_palavras, frase); erro != 0) return erro;
-  }
-  return 0;
+// Scan the text into the index, with its report unless -i, on the
+// processors planned for it here. Returns what the scan returned.
+resultado indexa_o_texto(const entradas& e, const opcoes& op, indice* indice_palavras,
+                         const lista_palavras& palavras) {
+  if (e.texto < 0) return FEITO;
+  const plano_de_threads plano = eh_texto_curto(e.texto) ? UM_PROCESSADOR : planeja_threads();
+  const resultado r = criar_indice_fd(e.texto, op.texto, indice_palavras, palavras,
+                                      op.so_indice ? nullptr : stdout, op.em_caracteres, plano);
+  encerra_threads(plano);
+  return r;
 }
 
 }  // namespace
@@ -136,27 +113,23 @@ int main(int argc, char* argv[]) {
   indice_palavras.num_elem = 0;
   palavras.num_elem = 0;
   int status = 0;
-  if (e.palavras != nullptr && ler_palavras_de(e.palavras, op.palavras, &palavras) != 0) {
+  if (e.palavras != nullptr && falhou(le_palavras_de(e.palavras, op.palavras, &palavras))) {
     status = 1;
   }
-  int resultado = VARREDURA_COMPLETA;
-  if (e.texto >= 0) {
-    resultado = criar_indice_fd(e.texto, op.texto, &indice_palavras, palavras,
-                                op.so_indice ? nullptr : stdout, op.em_caracteres);
-  }
-  const int erro_da_varredura = errno;
+  const resultado varredura = indexa_o_texto(e, op, &indice_palavras, palavras);
   fecha_entradas(e, op);
-  switch (resultado) {
+  switch (varredura.estado) {
     case ENTRADA_E_SAIDA:
       return 1;  // nothing may be written: it would land in the text
     case ERRO_DE_ESCRITA:
-      return fecha_saida(erro_da_varredura);
+      return fecha_saida(varredura.erro);
     case ERRO_DE_LEITURA:
       status = 1;
       break;
-    default:
+    case COMPLETO:
       break;
   }
-  const int erro = imprime_indice_e_frases(indice_palavras, op, argc, argv);
-  return fecha_saida(erro) != 0 ? 1 : status;
+  resultado escrita = imprimir_indice(indice_palavras);
+  if (!falhou(escrita)) escrita = imprimir_frases(indice_palavras, op.frases, op.num_frases);
+  return fecha_saida(escrita.erro) != 0 ? 1 : status;
 }

@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "helper_thread.hpp"
-
 namespace {
 
 // The caller and the thread: each makes a buffer, hands the making on,
@@ -42,6 +40,7 @@ struct escritor {
   std::atomic<int> erro;              // the errno of the first write that failed
   bool acabou;  // the last buffer has been made: changed and read by the party making
   std::FILE* f;
+  plano_de_threads plano;
   int fd;  // f's descriptor, or -1: the stream's buffer is empty while the report goes out
   enche_saida enche;
   void* contexto;
@@ -58,27 +57,27 @@ escritor o_escritor;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variabl
 // thread takes tens of microseconds to wake.
 constexpr int VOLTAS_ANTES_DE_DORMIR = 1 << 14;
 
-void pausa() {
+void pausa_o_processador() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();  // a waiting loop: less power, and more for a core's other thread
 #endif
 }
 
-void espera(sem_t* s) {
+void espera_a_vez(sem_t* s) {
   for (int volta = 0; volta < VOLTAS_ANTES_DE_DORMIR; ++volta) {
     int valor = 0;
     if (sem_getvalue(s, &valor) == 0 && valor > 0 && sem_trywait(s) == 0) return;
-    pausa();
+    pausa_o_processador();
   }
   while (sem_wait(s) != 0 && errno == EINTR) {
   }
 }
 
-int falhou(const escritor& e) {
+int erro_ja_visto(const escritor& e) {
   return e.erro.load(std::memory_order_relaxed);
 }
 
-void falha(escritor& e, int erro) {
+void guarda_erro(escritor& e, int erro) {
   e.erro.store(erro, std::memory_order_relaxed);
 }
 
@@ -87,98 +86,99 @@ void falha(escritor& e, int erro) {
 // buffer where the system takes it: through the stream, each buffer would
 // go out as two writes, the stream keeping its last partial block for the
 // next. A stream with no descriptor is written through.
-void escreve(escritor& e, const char* dados, std::size_t tam) {
+void escreve_no_descritor(escritor& e, const char* dados, std::size_t tam) {
   if (e.fd < 0) {
-    if (tam > 0 && falhou(e) == 0 && std::fwrite(dados, 1, tam, e.f) != tam) falha(e, errno);
+    if (tam > 0 && erro_ja_visto(e) == 0 && std::fwrite(dados, 1, tam, e.f) != tam)
+      guarda_erro(e, errno);
     return;
   }
-  while (tam > 0 && falhou(e) == 0) {
+  while (tam > 0 && erro_ja_visto(e) == 0) {
     const ssize_t escritos = write(e.fd, dados, tam);
     if (escritos > 0) {
       dados += escritos;
       tam -= static_cast<std::size_t>(escritos);
     } else if (escritos == 0) {
-      falha(e, EIO);  // a write that takes nothing, and says no reason
+      guarda_erro(e, EIO);  // a write that takes nothing, and says no reason
     } else if (errno != EINTR) {
-      falha(e, errno);
+      guarda_erro(e, errno);
     }
   }
 }
 
 // Where party `i`'s buffer takes the bytes it makes.
-char* feitos(escritor& e, int i) {
+char* onde_faz(escritor& e, int i) {
   return e.dados[i] + FRONTEIRA;
 }
 
 // What party `i` made: `tam` bytes, and whether the report ends with them.
-struct feito {
+struct buffer_feito {
   std::size_t tam;
   bool ultimo;
 };
 
 // Party `i`'s next buffer, made.
-feito faz(escritor& e, int i) {
-  const std::size_t tam = e.enche(e.contexto, feitos(e, i), &e.acabou);
+buffer_feito enche_buffer(escritor& e, int i) {
+  const std::size_t tam = e.enche(e.contexto, onde_faz(e, i), &e.acabou);
   return {tam, e.acabou};
 }
 
 // Party `i`'s buffer, the bytes carried in and the `f.tam` made, written up
 // to its last boundary in the file, or to its end if it ends the report;
 // the rest carried into party `j`'s buffer, which is not being written.
-void escreve_ate_a_fronteira(escritor& e, int i, int j, feito f) {
-  const char* inicio = feitos(e, i) - e.levados;
+void escreve_ate_a_fronteira(escritor& e, int i, int j, buffer_feito f) {
+  const char* inicio = onde_faz(e, i) - e.levados;
   const std::size_t tam = e.levados + f.tam;
   const std::uint64_t fim = e.posicao + tam;
   const std::uint64_t ate = f.ultimo ? fim : fim - fim % FRONTEIRA;
   const std::size_t agora = ate > e.posicao ? static_cast<std::size_t>(ate - e.posicao) : 0;
-  escreve(e, inicio, agora);
+  escreve_no_descritor(e, inicio, agora);
   e.posicao += agora;
   // Under FRONTEIRA bytes, those past the last boundary; moved after the
   // write, since for a lone party j is i.
   const std::size_t resto = tam - agora;
-  std::memmove(feitos(e, j) - resto, inicio + agora, resto);
+  std::memmove(onde_faz(e, j) - resto, inicio + agora, resto);
   e.levados = resto;
 }
 
 // In party `i`'s turn to make: its next buffer, into `*f`, and the turn
 // handed on. False, the turn handed on, when nothing is left to make.
-bool faz_na_vez(escritor& e, int i, feito* f) {
-  espera(&e.vez_de_fazer[i]);
-  const bool resta = !e.acabou && falhou(e) == 0;
-  if (resta) *f = faz(e, i);
+bool faz_na_vez(escritor& e, int i, buffer_feito* f) {
+  espera_a_vez(&e.vez_de_fazer[i]);
+  const bool resta = !e.acabou && erro_ja_visto(e) == 0;
+  if (resta) *f = enche_buffer(e, i);
   sem_post(&e.vez_de_fazer[1 - i]);
   return resta;
 }
 
 // In party `i`'s turn to write: what it made, and the turn handed on.
-void escreve_na_vez(escritor& e, int i, feito f) {
-  espera(&e.vez_de_escrever[i]);
+void escreve_na_vez(escritor& e, int i, buffer_feito f) {
+  espera_a_vez(&e.vez_de_escrever[i]);
   escreve_ate_a_fronteira(e, i, 1 - i, f);
   sem_post(&e.vez_de_escrever[1 - i]);
 }
 
 void reveza_com_o_chamador(void* arg) {
   escritor& e = *static_cast<escritor*>(arg);
-  feito f{};
+  buffer_feito f{};
   while (faz_na_vez(e, THREAD, &f)) escreve_na_vez(e, THREAD, f);
 }
 
 // The rest of the report after its first buffer, `f`: the caller writes
 // that buffer while the thread makes the next, and from then on the two
 // take turns.
-void reveza_com_a_thread(escritor& e, feito f) {
+void reveza_com_a_thread(escritor& e, buffer_feito f) {
   sem_init(&e.vez_de_fazer[CHAMADOR], 0, 0);
   sem_init(&e.vez_de_fazer[THREAD], 0, 1);
   sem_init(&e.vez_de_escrever[CHAMADOR], 0, 1);
   sem_init(&e.vez_de_escrever[THREAD], 0, 0);
-  if (inicia_ajudante(reveza_com_o_chamador, &e)) {
+  if (entrega_ao_ajudante(e.plano, reveza_com_o_chamador, &e)) {
     escreve_na_vez(e, CHAMADOR, f);
     while (faz_na_vez(e, CHAMADOR, &f)) escreve_na_vez(e, CHAMADOR, f);
-    espera_ajudante();
+    espera_o_ajudante(e.plano);
   } else {  // no thread to be had: all made and written here, in one buffer
     escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, f);
-    while (!e.acabou && falhou(e) == 0)
-      escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, faz(e, CHAMADOR));
+    while (!e.acabou && erro_ja_visto(e) == 0)
+      escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, enche_buffer(e, CHAMADOR));
   }
   for (int i = 0; i < NUM_PARTES; ++i) {
     sem_destroy(&e.vez_de_fazer[i]);
@@ -188,29 +188,32 @@ void reveza_com_a_thread(escritor& e, feito f) {
 
 // Where in the file the next write to `fd` begins; 0 where it has no
 // offset (a pipe, a terminal, no descriptor): there any write ends as well.
-std::uint64_t deslocamento(int fd) {
+std::uint64_t deslocamento_de(int fd) {
   const off_t onde = fd < 0 ? -1 : lseek(fd, 0, SEEK_CUR);
   return onde < 0 ? 0 : static_cast<std::uint64_t>(onde);
 }
 
 }  // namespace
 
-int escreve_relatorio(std::FILE* f, enche_saida enche, void* contexto) {
+resultado escreve_saida(std::FILE* f, enche_saida enche, void* contexto,
+                        const plano_de_threads& plano) {
   escritor& e = o_escritor;
   e.f = f;
+  e.plano = plano;
   e.fd = fileno(f);
   e.enche = enche;
   e.contexto = contexto;
   e.erro.store(0, std::memory_order_relaxed);
-  if (std::fflush(f) != 0) falha(e, errno);  // what went before goes out first
+  if (std::fflush(f) != 0) guarda_erro(e, errno);  // what went before goes out first
   e.acabou = false;
   e.levados = 0;
-  e.posicao = deslocamento(e.fd);
-  const feito primeiro = faz(e, CHAMADOR);
+  e.posicao = deslocamento_de(e.fd);
+  const buffer_feito primeiro = enche_buffer(e, CHAMADOR);
   if (primeiro.ultimo) {
     escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, primeiro);
   } else {
     reveza_com_a_thread(e, primeiro);
   }
-  return falhou(e);
+  const int erro = erro_ja_visto(e);
+  return erro == 0 ? FEITO : resultado{ERRO_DE_ESCRITA, erro};
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "byte_class.hpp"
+#include "line_rules.hpp"
 
 namespace {
 
@@ -42,7 +43,9 @@ int le_linha(std::FILE* f, char* linha, int n) {
     }
     linha[i++] = static_cast<char>(c);
   }
-  if (!fim_de_linha && i == n - 1 && i > 0 && linha[i - 1] == '\r') {
+  const auto guardados = static_cast<std::size_t>(i);
+  const auto corte = static_cast<std::size_t>(n - 1);
+  if (!fim_de_linha && guardados == corte && nova_linha_fecha(linha, guardados, corte)) {
     // Cut right after a carriage return: a newline next ends the line here.
     const int seguinte = le_byte(f);
     if (seguinte == '\n') {
@@ -52,7 +55,7 @@ int le_linha(std::FILE* f, char* linha, int n) {
     }
   }
   if (fim_de_linha) {
-    if (i > 0 && linha[i - 1] == '\r') --i;  // a line end written as CR LF
+    if (retorno_antes_da_nova_linha(linha, static_cast<std::size_t>(i))) --i;
     linha[i++] = '\n';
   }
   linha[i] = '\0';
@@ -60,17 +63,17 @@ int le_linha(std::FILE* f, char* linha, int n) {
 }
 
 int le_primeira_linha(std::FILE* f, char* linha, int n) {
-  static constexpr unsigned char MARCA[] = {0xEF, 0xBB, 0xBF};
+  constexpr int TAM = static_cast<int>(TAM_MARCA);
   int k = 0;  // bytes of the mark met so far; they are the line's if the rest is not
-  while (k < 3 && k < n - 1) {
+  while (k < TAM && k < n - 1) {
     const int c = le_byte(f);
-    if (c != MARCA[k]) {
+    if (c != static_cast<unsigned char>(MARCA_DE_ORDEM[k])) {
       if (c != EOF) std::ungetc(c, f);
       break;
     }
     linha[k++] = static_cast<char>(c);
   }
-  if (k == 3) return le_linha(f, linha, n);  // the mark, skipped
+  if (k == TAM) return le_linha(f, linha, n);  // the mark, skipped
   return k + le_linha(f, linha + k, n - k);
 }
 

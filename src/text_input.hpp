@@ -3,12 +3,7 @@
 
 #include <cstdio>
 
-/// Capacity, terminator included, of every line, word and result buffer:
-/// a line holds at most 255 bytes with its newline, a word at most 255 bytes.
-constexpr int TAM_TEXTO = 256;
-
-/// The longest word: a word buffer holds it with its terminator.
-constexpr int TAM_MAX_PALAVRA = TAM_TEXTO - 1;
+#include "limits.hpp"
 
 /// Read the next line of `f` into `linha`, which holds `n` bytes.
 /// Stores the line's bytes as they come (a zero byte is stored like any

@@ -9,11 +9,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "index_scan.hpp"
+#include "limits.hpp"
 #include "line_scan.hpp"
 #include "messages.hpp"
-#include "padding.hpp"
 #include "report_writer.hpp"
 #include "word_tables_lookup.hpp"
 
@@ -40,14 +41,14 @@ bool eh_a_propria_saida(int fd, std::FILE* saida) {
          texto.st_dev == destino.st_dev && texto.st_ino == destino.st_ino;
 }
 
-char* copia(char* p, const char* texto, std::size_t tam) {
+char* copia_bytes(char* p, const char* texto, std::size_t tam) {
   std::memcpy(p, texto, tam);
   return p + tam;
 }
 
 template <std::size_t N>
-char* copia(char* p, const char (&literal)[N]) {
-  return copia(p, literal, N - 1);
+char* copia_bytes(char* p, const char (&literal)[N]) {
+  return copia_bytes(p, literal, N - 1);
 }
 
 // The number of the current line in decimal, counted from 1, kept as text
@@ -61,13 +62,13 @@ struct numero_linha {
   int inicio;
 };
 
-void primeira_linha(numero_linha& n) {
+void poe_na_primeira_linha(numero_linha& n) {
   std::memset(n.texto, ' ', sizeof n.texto);
   n.texto[numero_linha::FIM - 1] = '1';
   n.inicio = numero_linha::FIM - 1;
 }
 
-[[gnu::always_inline]] inline void proxima_linha(numero_linha& n) {
+[[gnu::always_inline]] inline void passa_a_proxima_linha(numero_linha& n) {
   int i = numero_linha::FIM - 1;
   while (i >= n.inicio && n.texto[i] == '9') n.texto[i--] = '0';
   if (i < n.inicio) {
@@ -98,8 +99,8 @@ constexpr char REGUA[] =
 // The ruler, a rule, and the line number right-aligned in three places and a
 // space: what comes before the line itself.
 char* escreve_cabecalho(char* p, const numero_linha& n) {
-  p = copia(p, REGUA);
-  p = copia(p, LINHA_REGRA);
+  p = copia_bytes(p, REGUA);
+  p = copia_bytes(p, LINHA_REGRA);
   return copia_numero(p, n, std::min(n.inicio, numero_linha::FIM - 3));  // three places at least
 }
 
@@ -114,9 +115,9 @@ static_assert(sizeof " lin:" - 1 + numero_linha::FIM + 1 + sizeof " col:" - 1 <=
               "the widest number and the number's block fit in the suffix");
 
 [[gnu::always_inline]] inline void monta_sufixo(sufixo_linha& sl, const numero_linha& n) {
-  char* p = copia(sl.texto, " lin:");
+  char* p = copia_bytes(sl.texto, " lin:");
   p = copia_numero(p, n, n.inicio) - 1;  // no space of its own
-  p = copia(p, " col:");
+  p = copia_bytes(p, " col:");
   sl.tam = static_cast<std::size_t>(p - sl.texto);
 }
 
@@ -153,7 +154,7 @@ static_assert(MAX_RELATORIO <= MAX_PEDACO, "a line report fits in a reserved pie
 // line as one block of that size; the bytes copied past it are overwritten next.
 [[gnu::always_inline]] inline char* escreve_palavra(char* p, const char* palavra, int tam,
                                                     const sufixo_linha& sl, int col) {
-  p = copia(p, "    ");
+  p = copia_bytes(p, "    ");
   const auto t = static_cast<std::size_t>(tam);
   if (t <= FOLGA) {
     std::memcpy(p, palavra, FOLGA);
@@ -196,14 +197,14 @@ template <bool CARACTERES>
   sufixo_linha sl = {};
   mapa_linha mapa;
   std::size_t usado = 0;
-  for (; TAM_SAIDA - usado >= MAX_PEDACO; ++lin, proxima_linha(n)) {
+  for (; TAM_SAIDA - usado >= MAX_PEDACO; ++lin, passa_a_proxima_linha(n)) {
     char* const linha = escreve_cabecalho(dados + usado, n);
     if (le_linha_mapeada<CARACTERES>(leitor, linha, &mapa) <= 0) {  // the header is not kept
       *acabou = true;
       break;
     }
     const int tam_texto = mapa.tam;  // the line's text ends at its first zero byte
-    char* p = copia(linha + tam_texto, LINHA_REGRA);
+    char* p = copia_bytes(linha + tam_texto, LINHA_REGRA);
     monta_sufixo(sl, n);
     int pos = 0;
     int col = 0;
@@ -217,47 +218,47 @@ template <bool CARACTERES>
         oferece_se_nao_vista(&importantes, inicio, tam, lin, c);
       }
     }
-    usado = static_cast<std::size_t>(copia(p, LINHA_REGRA) - dados);
+    usado = static_cast<std::size_t>(copia_bytes(p, LINHA_REGRA) - dados);
   }
   r.n = n;
   r.lin = lin;
   return usado;
 }
 
-// The scan with its report, written to `saida`. Returns the errno of the
-// first write that failed, or 0.
+// The scan with its report, written to `saida`. Returns what the writing
+// returned.
 template <bool CARACTERES>
-int relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras, indice* indice_palavras,
-                    std::FILE* saida) {
+resultado relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras,
+                          indice* indice_palavras, std::FILE* saida,
+                          const plano_de_threads& plano) {
   relatorio_em_curso r;
   r.leitor = &leitor;
-  comeca(&r.importantes, palavras);
-  primeira_linha(r.n);
+  inicia_varredura(&r.importantes, palavras);
+  poe_na_primeira_linha(r.n);
   r.lin = 0;
-  const int erro = escreve_relatorio(saida, enche_relatorio<CARACTERES>, &r);
-  poe_no_indice(&r.importantes, indice_palavras);
-  return erro;
+  const resultado escrita = escreve_saida(saida, enche_relatorio<CARACTERES>, &r, plano);
+  poe_achadas_no_indice(&r.importantes, indice_palavras);
+  return escrita;
 }
 
 }  // namespace
 
-int criar_indice(const char* nome_arq, indice* indice_palavras, const lista_palavras& palavras,
-                 std::FILE* saida, bool em_caracteres) {
+resultado criar_indice(const char* nome_arq, indice* indice_palavras,
+                       const lista_palavras& palavras, std::FILE* saida, bool em_caracteres) {
   const int fd = open(nome_arq, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return VARREDURA_COMPLETA;
-  const int resultado =
+  if (fd < 0) return FEITO;
+  const resultado r =
       criar_indice_fd(fd, nome_arq, indice_palavras, palavras, saida, em_caracteres);
-  const int erro = errno;  // the reason of a failed write, for the caller
   close(fd);
-  errno = erro;
-  return resultado;
+  return r;
 }
 
-int criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
-                    const lista_palavras& palavras, std::FILE* saida, bool em_caracteres) {
+resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
+                          const lista_palavras& palavras, std::FILE* saida, bool em_caracteres,
+                          const plano_de_threads& plano) {
   if (saida != nullptr && eh_a_propria_saida(fd, saida)) {
     diz_entrada_e_saida(nome);
-    return ENTRADA_E_SAIDA;
+    return {ENTRADA_E_SAIDA, 0};
   }
   leitor_linhas& leitor = leitor_do_texto();
   inicia_leitor(&leitor, fd);
@@ -267,20 +268,17 @@ int criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
   // a function of its own, so that neither shapes the other's code, and
   // each is made twice, so that counting characters costs nothing when the
   // columns are counted in bytes.
-  int erro_de_escrita = 0;
+  resultado escrita = FEITO;
   if (saida == nullptr) {
-    indexa_sem_relatorio(leitor, palavras, indice_palavras, em_caracteres);
+    indexa_sem_relatorio(leitor, palavras, indice_palavras, em_caracteres, plano);
   } else if (em_caracteres) {
-    erro_de_escrita = relata_e_indexa<true>(leitor, palavras, indice_palavras, saida);
+    escrita = relata_e_indexa<true>(leitor, palavras, indice_palavras, saida, plano);
   } else {
-    erro_de_escrita = relata_e_indexa<false>(leitor, palavras, indice_palavras, saida);
+    escrita = relata_e_indexa<false>(leitor, palavras, indice_palavras, saida, plano);
   }
   if (leitor.erro != 0) diz_erro_de_leitura(nome, leitor.erro);
-  if (erro_de_escrita != 0) {
-    errno = erro_de_escrita;
-    return ERRO_DE_ESCRITA;
-  }
-  return leitor.erro != 0 ? ERRO_DE_LEITURA : VARREDURA_COMPLETA;
+  if (falhou(escrita)) return escrita;
+  return leitor.erro != 0 ? resultado{ERRO_DE_LEITURA, leitor.erro} : FEITO;
 }
 
 void codificar(const indice& ind, const char* frase, char* frase_cod) {
@@ -300,4 +298,70 @@ void codificar(const indice& ind, const char* frase, char* frase_cod) {
     std::memcpy(frase_cod + usado, par, tam_par + 1);
     usado += tam_par;
   }
+}
+
+namespace {
+
+constexpr const char* FRASES_FIXAS[] = {"I am a child of the universe",
+                                        "you are a profound triumph"};
+constexpr char PREFIXO_DA_FRASE[] = "frase codificada: ";
+
+// The phrases' lines, made into the output's buffers: where they stand
+// between buffers.
+struct frases_em_curso {
+  const indice* ind;
+  const char* const* frases;
+  int num_frases;
+  int atual;      // the phrase being encoded
+  int pos;        // where its next word is looked for
+  bool comecada;  // its prefix is out
+};
+
+// Room for one step of the making: the prefix, or one pair, or the newline.
+constexpr std::size_t MAX_PASSO_DA_FRASE = 64;
+static_assert(sizeof PREFIXO_DA_FRASE < MAX_PASSO_DA_FRASE, "the prefix fits in a step");
+
+// Where the next word's pair of the phrase at `f.atual` goes, at `p`:
+// returns the end of what was made, and leaves `f` past it.
+char* escreve_passo_da_frase(frases_em_curso& f, char* p) {
+  const char* frase = f.frases[f.atual];
+  if (!f.comecada) {
+    f.comecada = true;
+    f.pos = 0;
+    return copia_bytes(p, PREFIXO_DA_FRASE);
+  }
+  char palavra[TAM_TEXTO];
+  int col = 0;
+  if (get_palavra(frase, palavra, &col, &f.pos) == 0) {  // the phrase has ended
+    ++f.atual;
+    f.comecada = false;
+    *p = '\n';
+    return p + 1;
+  }
+  char par[TAM_TEXTO] = "";
+  codificar(*f.ind, palavra, par);  // one word: one pair
+  return copia_bytes(p, par, std::strlen(par));
+}
+
+std::size_t enche_frases(void* contexto, char* dados, bool* acabou) {
+  frases_em_curso& f = *static_cast<frases_em_curso*>(contexto);
+  char* p = dados;
+  while (f.atual < f.num_frases &&
+         TAM_SAIDA - static_cast<std::size_t>(p - dados) >= MAX_PASSO_DA_FRASE) {
+    p = escreve_passo_da_frase(f, p);
+  }
+  *acabou = f.atual == f.num_frases;
+  return static_cast<std::size_t>(p - dados);
+}
+
+}  // namespace
+
+resultado imprimir_frases(const indice& ind, const char* const* frases, int num_frases,
+                          std::FILE* saida) {
+  if (num_frases == 0) {
+    frases = FRASES_FIXAS;
+    num_frases = static_cast<int>(std::size(FRASES_FIXAS));
+  }
+  frases_em_curso f = {&ind, frases, num_frases, 0, 0, false};
+  return escreve_saida(saida, enche_frases, &f);
 }

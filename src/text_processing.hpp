@@ -4,13 +4,9 @@
 
 #include <cstdio>
 
+#include "helper_thread.hpp"
+#include "result.hpp"
 #include "word_tables.hpp"
-
-/// What criar_indice and criar_indice_fd return.
-constexpr int VARREDURA_COMPLETA = 0;  ///< the text was scanned to its end, or could not be opened
-constexpr int ERRO_DE_LEITURA = 1;     ///< a read error ended the text early; said on stderr
-constexpr int ERRO_DE_ESCRITA = 2;     ///< a write to `saida` failed; errno says why
-constexpr int ENTRADA_E_SAIDA = 3;     ///< the text is the file `saida` writes to; said on stderr
 
 /// Scan the text file `nome_arq` once, line by line. For each line, write to
 /// `saida` its report: two column-ruler rows, a rule line, the line number in
@@ -21,30 +17,35 @@ constexpr int ENTRADA_E_SAIDA = 3;     ///< the text is the file `saida` writes 
 /// rest is reported and counted as the next line. A UTF-8 byte-order mark
 /// that starts the text is no part of it. The report goes through buffers
 /// in static storage, so only one scan may run at a time.
-/// Returns VARREDURA_COMPLETA, also when the file cannot be opened: then
-/// nothing is written and the index is unchanged. When the file is the
-/// regular file that `saida` writes to, nothing is read or written, one line
-/// on standard error says "indexador: NAME: o arquivo de entrada e tambem a
-/// saida", and the result is ENTRADA_E_SAIDA. An interrupted read is tried
-/// again; any other read error ends the text where it struck (the line it
-/// cut short is not reported), one line on standard error says "indexador:
-/// NAME: erro de leitura: REASON", and the result is ERRO_DE_LEITURA. When a
-/// write to `saida` fails, nothing more is written, the scan stops, and the
-/// result is ERRO_DE_ESCRITA with errno set to that write's reason.
+/// Returns FEITO, also when the file cannot be opened: then nothing is
+/// written and the index is unchanged. When the file is the regular file
+/// that `saida` writes to, nothing is read or written, one line on standard
+/// error says "indexador: NAME: o arquivo de entrada e tambem a saida", and
+/// the result is ENTRADA_E_SAIDA. An interrupted read is tried again; any
+/// other read error ends the text where it struck (the line it cut short is
+/// not reported), one line on standard error says "indexador: NAME: erro de
+/// leitura: REASON", and the result is ERRO_DE_LEITURA with that reason.
+/// When a write to `saida` fails, nothing more is written, the scan stops,
+/// and the result is ERRO_DE_ESCRITA with that write's reason.
 /// Columns count bytes from 1; with `em_caracteres` they count characters of
 /// UTF-8: a word's column is 1 plus the bytes before it in its line that are
 /// no continuation byte (0x80 to 0xBF), for invalid UTF-8 too. Nothing else
 /// changes with it: the same lines, words and cuts.
-int criar_indice(const char* nome_arq, indice* indice_palavras, const lista_palavras& palavras,
-                 std::FILE* saida = stdout, bool em_caracteres = false);
+resultado criar_indice(const char* nome_arq, indice* indice_palavras,
+                       const lista_palavras& palavras, std::FILE* saida = stdout,
+                       bool em_caracteres = false);
 
 /// criar_indice on the text read from the open descriptor `fd`, from where it
 /// stands to its end, with `nome` the name the messages give it; the
 /// descriptor is left open.
 /// With `saida` null no report is written: the index is filled just the same.
-int criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
-                    const lista_palavras& palavras, std::FILE* saida = stdout,
-                    bool em_caracteres = false);
+/// The scan splits its work over the processors of `plano` where it can:
+/// the report made and written in turns with the helper thread, the index
+/// alone of a large file read in two halves.
+resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
+                          const lista_palavras& palavras, std::FILE* saida = stdout,
+                          bool em_caracteres = false,
+                          const plano_de_threads& plano = UM_PROCESSADOR);
 
 /// Append to `frase_cod` (a zero-terminated text in a 256-byte buffer) one
 /// pair "LIN COL " per word of `frase`, in order: the word's first position in
@@ -52,3 +53,14 @@ int criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
 /// Only whole pairs that fit with the terminator are appended; the first
 /// pair that does not fit ends the encoding.
 void codificar(const indice& ind, const char* frase, char* frase_cod);
+
+/// Print, for each of the `num_frases` phrases at `frases` (or, when
+/// `num_frases` is 0, for each of the two fixed phrases "I am a child of
+/// the universe" and "you are a profound triumph"), a line to `saida`:
+/// "frase codificada: " and the phrase's encoding, however long: codificar's
+/// result holds 255 bytes, so a longer encoding goes out in pieces of that
+/// size, one after the other on the line. Returns FEITO, or ERRO_DE_ESCRITA
+/// with the reason of the first write that failed, after which nothing more
+/// is written.
+resultado imprimir_frases(const indice& ind, const char* const* frases, int num_frases,
+                          std::FILE* saida = stdout);

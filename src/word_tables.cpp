@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "messages.hpp"
+#include "report_writer.hpp"
 
 namespace {
 
@@ -25,15 +26,15 @@ std::size_t copia_palavra(char* destino, const char* origem) {
 
 }  // namespace
 
-int ler_arq_palavras(const char* nome_arq, lista_palavras* lst) {
+resultado ler_arq_palavras(const char* nome_arq, lista_palavras* lst) {
   std::FILE* f = std::fopen(nome_arq, "r");
-  if (f == nullptr) return 0;
-  const int resultado = ler_palavras_de(f, nome_arq, lst);
+  if (f == nullptr) return FEITO;
+  const resultado r = le_palavras_de(f, nome_arq, lst);
   std::fclose(f);
-  return resultado;
+  return r;
 }
 
-int ler_palavras_de(std::FILE* f, const char* nome_arq, lista_palavras* lst) {
+resultado le_palavras_de(std::FILE* f, const char* nome_arq, lista_palavras* lst) {
   lst->num_elem = 0;
   int erro = 0;
   while (lst->num_elem < MAX_PALAVRAS) {
@@ -58,9 +59,9 @@ int ler_palavras_de(std::FILE* f, const char* nome_arq, lista_palavras* lst) {
                    MAX_PALAVRAS);
     }
   }
-  if (erro == 0) return 0;
+  if (erro == 0) return FEITO;
   diz_erro_de_leitura(nome_arq, erro);
-  return -1;
+  return {ERRO_DE_LEITURA, erro};
 }
 
 int busca_palavra(const char* palavra, const lista_palavras& lst) {
@@ -101,15 +102,56 @@ int buscar_pos_indice(const indice& ind, const char* palavra) {
   return -1;
 }
 
-int imprimir_indice(const indice& indice_palavras, std::FILE* saida) {
-  if (std::fputs(LINHA_REGRA, saida) < 0 ||
-      std::fputs("Indice da primeira ocorrencia das palavras importantes:\n", saida) < 0 ||
-      std::fputs(LINHA_REGRA, saida) < 0) {
-    return -1;
+namespace {
+
+// The listing, made into the output's buffers: where it stands between them.
+struct listagem_em_curso {
+  const indice* ind;
+  int proxima;  // the next entry to list, or -1 before the heading
+};
+
+constexpr char CABECALHO_DO_INDICE[] = "Indice da primeira ocorrencia das palavras importantes:\n";
+
+// Room for the widest line of the listing (the longest word, " lin:", a
+// line number of 20 digits, " col:", a column and the newline), and for
+// the heading with its rules.
+constexpr std::size_t MAX_LINHA_DA_LISTAGEM = 512;
+static_assert(MAX_LINHA_DA_LISTAGEM > TAM_MAX_PALAVRA + sizeof " lin:" + 20 + sizeof " col:" + 11,
+              "the widest listing line fits in the room");
+static_assert(MAX_LINHA_DA_LISTAGEM > 3 * sizeof LINHA_REGRA + sizeof CABECALHO_DO_INDICE,
+              "the heading and the closing rule fit in the room");
+
+char* copia_literal(char* p, const char* texto, std::size_t tam_com_terminador) {
+  std::memcpy(p, texto, tam_com_terminador - 1);
+  return p + tam_com_terminador - 1;
+}
+
+std::size_t enche_listagem(void* contexto, char* dados, bool* acabou) {
+  listagem_em_curso& l = *static_cast<listagem_em_curso*>(contexto);
+  char* p = dados;
+  auto cabe = [&] {
+    return TAM_SAIDA - static_cast<std::size_t>(p - dados) >= MAX_LINHA_DA_LISTAGEM;
+  };
+  if (l.proxima < 0) {  // the first buffer holds the heading
+    p = copia_literal(p, LINHA_REGRA, sizeof LINHA_REGRA);
+    p = copia_literal(p, CABECALHO_DO_INDICE, sizeof CABECALHO_DO_INDICE);
+    p = copia_literal(p, LINHA_REGRA, sizeof LINHA_REGRA);
+    l.proxima = 0;
   }
-  for (int i = 0; i < indice_palavras.num_elem; ++i) {
-    const palavra_indice& e = indice_palavras.entrada[i];
-    if (std::fprintf(saida, "%s lin:%lld col:%d\n", e.palavra, e.lin, e.col) < 0) return -1;
+  for (; l.proxima < l.ind->num_elem && cabe(); ++l.proxima) {
+    const palavra_indice& e = l.ind->entrada[l.proxima];
+    const int tam =
+        std::snprintf(p, MAX_LINHA_DA_LISTAGEM, "%s lin:%lld col:%d\n", e.palavra, e.lin, e.col);
+    p += tam > 0 ? tam : 0;
   }
-  return std::fputs(LINHA_REGRA, saida) < 0 ? -1 : 0;
+  *acabou = l.proxima == l.ind->num_elem && cabe();
+  if (*acabou) p = copia_literal(p, LINHA_REGRA, sizeof LINHA_REGRA);
+  return static_cast<std::size_t>(p - dados);
+}
+
+}  // namespace
+
+resultado imprimir_indice(const indice& indice_palavras, std::FILE* saida) {
+  listagem_em_curso l = {&indice_palavras, -1};
+  return escreve_saida(saida, enche_listagem, &l);
 }

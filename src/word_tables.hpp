@@ -4,11 +4,9 @@
 
 #include <cstdio>
 
+#include "limits.hpp"
+#include "result.hpp"
 #include "text_input.hpp"
-
-/// Slots of the important-word list; also the entries of the index, which
-/// only ever holds distinct words of the list.
-constexpr int MAX_PALAVRAS = 256;
 
 /// The separator line of the listing and of the line report: 74 hyphens.
 constexpr char LINHA_REGRA[] =
@@ -41,16 +39,17 @@ struct indice {
 /// part of the first word. A line longer than 254 bytes is cut and its rest
 /// is the next entry. Lines beyond the MAX_PALAVRAS-th are not stored; one
 /// line on standard error says they were ignored.
-/// Returns 0; also when the file cannot be opened, and then `lst` is left
-/// untouched. Returns -1 when a read error ended the reading: the entries
-/// before the one it struck in are kept, and one line on standard error
-/// says "indexador: NAME: erro de leitura: REASON".
-int ler_arq_palavras(const char* nome_arq, lista_palavras* lst);
+/// Returns FEITO; also when the file cannot be opened, and then `lst` is
+/// left untouched. Returns ERRO_DE_LEITURA with its reason when a read
+/// error ended the reading: the entries before the one it struck in are
+/// kept, and one line on standard error says "indexador: NAME: erro de
+/// leitura: REASON".
+resultado ler_arq_palavras(const char* nome_arq, lista_palavras* lst);
 
 /// ler_arq_palavras on the open stream `f`, from where it stands, with
 /// `nome_arq` the name the messages give it; `lst` is always filled, and
 /// `f` is left open.
-int ler_palavras_de(std::FILE* f, const char* nome_arq, lista_palavras* lst);
+resultado le_palavras_de(std::FILE* f, const char* nome_arq, lista_palavras* lst);
 
 /// Returns the first slot of `lst` that holds exactly `palavra`, or -1.
 int busca_palavra(const char* palavra, const lista_palavras& lst);
@@ -66,6 +65,6 @@ int buscar_pos_indice(const indice& ind, const char* palavra);
 
 /// Print the index listing to `saida`: a rule line, the heading, a rule line,
 /// "WORD lin:L col:C" for each entry in order, and a closing rule line.
-/// Returns 0, or -1 when a write to `saida` failed: nothing more is written
-/// then, and errno says why.
-int imprimir_indice(const indice& indice_palavras, std::FILE* saida = stdout);
+/// Returns FEITO, or ERRO_DE_ESCRITA with the reason of the write that
+/// failed: nothing more is written then.
+resultado imprimir_indice(const indice& indice_palavras, std::FILE* saida = stdout);

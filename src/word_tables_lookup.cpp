@@ -1,7 +1,8 @@
-// The hash table of the important-word list and the filter of the words not
-// met yet.
+// The hash table of the important-word list, the filter of the words not
+// met yet, and what a scan keeps of the important words.
 #include "word_tables_lookup.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -99,4 +100,30 @@ int retira_nao_vista(palavras_nao_vistas* v, const lista_palavras& lst, const ch
   for (int i = 0; i < v->num_elem; ++i) compartilhado |= v->nao_vista[i] & (v->bit[i] == bit);
   if (!compartilhado) v->filtro[bit / 64] &= ~(std::uint64_t{1} << (bit % 64));
   return slot;
+}
+
+void inicia_varredura(palavras_da_varredura* v, const lista_palavras& palavras) {
+  v->palavras = &palavras;
+  monta_nao_vistas(palavras, &v->nao_vistas);
+  v->num_achadas = 0;
+}
+
+// Out of line even where the whole program is optimized at once: the
+// scans' loops stay small around a call they seldom make.
+[[gnu::noinline]] void oferece_se_nao_vista(palavras_da_varredura* v, const char* inicio, int tam,
+                                            long long lin, int col) {
+  const int slot = retira_nao_vista(&v->nao_vistas, *v->palavras, inicio, tam);
+  if (slot >= 0) v->achadas[v->num_achadas++] = {slot, col, lin};
+}
+
+void poe_achadas_no_indice(palavras_da_varredura* v, indice* ind) {
+  const lista_palavras& palavras = *v->palavras;
+  palavras_da_varredura::achada* const fim = v->achadas + v->num_achadas;
+  if (ind->num_elem + v->num_achadas <= MAX_PALAVRAS) {
+    std::sort(v->achadas, fim, [&palavras](const auto& x, const auto& y) {
+      return std::strcmp(palavras.palavras[x.slot], palavras.palavras[y.slot]) < 0;
+    });
+  }
+  for (const auto* a = v->achadas; a != fim; ++a)
+    insere_indice_palavras(ind, palavras.palavras[a->slot], a->lin, a->col);
 }

@@ -1,13 +1,14 @@
 // Lookups over the important-word list for the text scan: a hash table that
 // answers what busca_palavra answers without comparing a word with every
-// slot, and in front of it a filter of the words the scan has not met yet.
+// slot, in front of it a filter of the words the scan has not met yet, and
+// around the filter what a scan keeps of the important words.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include "padding.hpp"
+#include "limits.hpp"
 #include "word_tables.hpp"
 
 /// The first `n` (0 to 255) of the eight bytes at `p` in memory order, as one
@@ -80,6 +81,39 @@ inline bool pode_ser_nao_vista(const palavras_nao_vistas& v, const char* palavra
 /// returns -1.
 int retira_nao_vista(palavras_nao_vistas* v, const lista_palavras& lst, const char* palavra,
                      int tam);
+
+/// What a scan keeps of the important words: those not met yet, behind
+/// their filter, and those met, with their first places, in the order met.
+/// The met go into the index when the scan ends, in the index's own order,
+/// so that each goes in at its end: put in as met, each would move the
+/// entries after it, tens of kilobytes at a time.
+struct palavras_da_varredura {
+  struct achada {
+    int slot;  ///< its first slot in the list
+    int col;
+    long long lin;
+  };
+  const lista_palavras* palavras;
+  palavras_nao_vistas nao_vistas;
+  int num_achadas;
+  achada achadas[MAX_PALAVRAS];  ///< one for each distinct word of the list at most
+};
+
+/// Begin `v` over `palavras`: every distinct nonempty word not met yet.
+void inicia_varredura(palavras_da_varredura* v, const lista_palavras& palavras);
+
+/// When the `tam` bytes at `inicio` (FOLGA readable past them), at line
+/// `lin` and column `col`, are an important word not met yet, take it out
+/// of those not met and note where it was met. For the words that
+/// pode_ser_nao_vista lets through: rare, so kept out of the scans' loops.
+void oferece_se_nao_vista(palavras_da_varredura* v, const char* inicio, int tam, long long lin,
+                          int col);
+
+/// Put the words met into `ind`: in the index's order when they all fit in
+/// it, so that each goes in at its end; in the order met otherwise, so that
+/// a full index keeps the first met, as it would have kept them put in as
+/// met.
+void poe_achadas_no_indice(palavras_da_varredura* v, indice* ind);
 
 // Inline below: the scan asks the filter once for every word of the text.
 

@@ -31,8 +31,8 @@ using namespace std::string_literals;
 
 // The classes of 16 bytes by the rules: nine separators, the zero byte, and
 // every other value a word byte; 0x80 to 0xBF continue a UTF-8 character.
-classes_16 classes_by_the_rules(const unsigned char* p) {
-  classes_16 c = {0, 0, 0, 0, 0};
+classes_bloco classes_by_the_rules(const unsigned char* p) {
+  classes_bloco c = {0, 0, 0, 0, 0};
   for (unsigned k = 0; k < 16; ++k) {
     const bool separator = p[k] != 0 && std::strchr(" .,;:?!-\n", p[k]) != nullptr;
     c.de_palavra |= unsigned{p[k] != 0 && !separator} << k;
@@ -44,7 +44,7 @@ classes_16 classes_by_the_rules(const unsigned char* p) {
   return c;
 }
 
-bool operator==(const classes_16& a, const classes_16& b) {
+bool operator==(const classes_bloco& a, const classes_bloco& b) {
   return a.de_palavra == b.de_palavra && a.zero == b.zero && a.nova_linha == b.nova_linha &&
          a.continuacao == b.continuacao && a.retorno == b.retorno;
 }
@@ -59,7 +59,7 @@ TEST(Classifica16, EveryKernelGivesTheClassesOfEveryByte) {
       for (unsigned char& b : block) b = static_cast<unsigned char>(rng());
       block[k] = static_cast<unsigned char>(v);
       const char* p = reinterpret_cast<const char*>(block);
-      const classes_16 expected = classes_by_the_rules(block);
+      const classes_bloco expected = classes_by_the_rules(block);
       EXPECT_TRUE(classifica_16_escalar(p) == expected) << "portable, byte " << v << " at " << k;
 #if INDEXADOR_SSE2
       EXPECT_TRUE(classifica_16_sse2(p) == expected) << "SSE2, byte " << v << " at " << k;
@@ -80,9 +80,9 @@ TEST(Classifica32, TheAvx2KernelGivesTheClassesOfEveryByte) {
       unsigned char block[32];
       for (unsigned char& b : block) b = static_cast<unsigned char>(rng());
       block[k] = static_cast<unsigned char>(v);
-      const classes_32 got = classifica_32_avx2(reinterpret_cast<const char*>(block));
-      const classes_16 low = classes_by_the_rules(block);
-      const classes_16 high = classes_by_the_rules(block + 16);
+      const classes_bloco got = classifica_32_avx2(reinterpret_cast<const char*>(block));
+      const classes_bloco low = classes_by_the_rules(block);
+      const classes_bloco high = classes_by_the_rules(block + 16);
       auto joined = [](unsigned a, unsigned b) { return a | b << 16; };
       EXPECT_EQ(got.de_palavra, joined(low.de_palavra, high.de_palavra)) << v << " at " << k;
       EXPECT_EQ(got.zero, joined(low.zero, high.zero)) << v << " at " << k;
@@ -216,10 +216,23 @@ TEST(LeLinhaMapeada, SameLinesAndWordsAsLeLinhaAndGetPalavra) {
 // bytes, stray continuation bytes, lone lead bytes, bytes that never occur in
 // UTF-8, separators, line ends, and lines long enough to be cut, anywhere.
 std::vector<std::string> utf8_ish_texts() {
-  const char* const pieces[] = {
-      "a", "bc", "\xc3\xa7", "\xc3\xa3", "\xe2\x80\x94", "\xe2\x82\xac", "\xf0\x9f\x98\x80",  // letters
-      "\x80", "\xbf", "\xc3", "\xe2\x82", "\xff",  // stray, lone, cut short, never UTF-8
-      " ", ",", "-", "\n", "\r\n"};
+  const char* const pieces[] = {"a",
+                                "bc",
+                                "\xc3\xa7",
+                                "\xc3\xa3",
+                                "\xe2\x80\x94",
+                                "\xe2\x82\xac",
+                                "\xf0\x9f\x98\x80",  // letters
+                                "\x80",
+                                "\xbf",
+                                "\xc3",
+                                "\xe2\x82",
+                                "\xff",  // stray, lone, cut short, never UTF-8
+                                " ",
+                                ",",
+                                "-",
+                                "\n",
+                                "\r\n"};
   std::mt19937 rng(11);
   std::vector<std::string> t;
   for (int round = 0; round < 200; ++round) {
@@ -244,9 +257,10 @@ TEST(LeLinhaMapeada, ColumnsInCharactersCountTheBytesThatStartOne) {
     std::vector<Line> expected = by_le_linha(all[i]);
     for (Line& l : expected) {
       for (Word& w : l.words) {
-        w.col = static_cast<int>(std::count_if(l.bytes.begin(), l.bytes.begin() + w.col, [](char c) {
-          return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
-        }));
+        w.col =
+            static_cast<int>(std::count_if(l.bytes.begin(), l.bytes.begin() + w.col, [](char c) {
+              return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
+            }));
       }
     }
     expect_same_lines(from_a_file<true>(all[i]), expected, "in characters", i);
@@ -331,7 +345,8 @@ std::vector<Offer> offers_walked(int fd, Walk walk, int* stops) {
       const char* near = leitor->dados + stop;
       const std::size_t span = std::min<std::size_t>(leitor->fim - stop, 64 + TAM_TEXTO + 1);
       EXPECT_GE(stop, at);
-      EXPECT_TRUE(std::memchr(near, '\0', span) != nullptr || std::memchr(near, '\r', span) != nullptr)
+      EXPECT_TRUE(std::memchr(near, '\0', span) != nullptr ||
+                  std::memchr(near, '\r', span) != nullptr)
           << "stopped at " << stop << " with no zero byte or CR near";
     }
     if (le_linha_mapeada(leitor.get(), linha, &mapa) <= 0) break;
@@ -417,9 +432,8 @@ TEST(DepoisDaProximaLinha, FindsTheStartOfTheNextLineWithinReach) {
       {11, 2 * b - 5, 2 * b + 6},  // just within it
       {2 * b + 6, 1LL << 30, -1},  // the file ends first
   };
-  auto reader = std::make_unique<leitor_linhas>();
   for (const auto& c : cases)
-    EXPECT_EQ(depois_da_proxima_linha(reader.get(), fd, c.from, c.reach), c.want)
+    EXPECT_EQ(depois_da_proxima_linha(fd, c.from, c.reach), c.want)
         << "from " << c.from << ", reach " << c.reach;
   EXPECT_EQ(lseek(fd, 0, SEEK_CUR), static_cast<off_t>(text.size())) << "the offset is not moved";
   std::fclose(f);

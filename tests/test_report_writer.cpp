@@ -39,11 +39,14 @@ std::size_t make_pieces(void* context, char* data, bool* done) {
   return used;
 }
 
-// Write the report of `pieces` pieces of `size` bytes to `f`; returns it
-// as meant to go out, and the writer's result in `*erro`.
+// Write the report of `pieces` pieces of `size` bytes to `f`, on the
+// processors a run would be planned for; returns it as meant to go out,
+// and the errno of the writer's result in `*erro`.
 pieces_report write_report(std::FILE* f, int pieces, std::size_t size, int* erro) {
   pieces_report r{pieces, size, 0, 0, {}};
-  *erro = escreve_relatorio(f, make_pieces, &r);
+  const plano_de_threads plano = planeja_threads();
+  *erro = escreve_saida(f, make_pieces, &r, plano).erro;
+  encerra_threads(plano);
   return r;
 }
 

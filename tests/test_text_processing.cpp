@@ -41,7 +41,7 @@ Scan scan(const std::string& text, std::initializer_list<const char*> words, boo
   Scan s;
   s.ind->num_elem = 0;
   std::FILE* out = std::tmpfile();
-  EXPECT_EQ(criar_indice(path.c_str(), s.ind.get(), *lst, out), VARREDURA_COMPLETA);
+  EXPECT_EQ(criar_indice(path.c_str(), s.ind.get(), *lst, out).estado, COMPLETO);
   s.output.resize(static_cast<std::size_t>(std::ftell(out)));
   std::rewind(out);
   EXPECT_EQ(std::fread(s.output.data(), 1, s.output.size(), out), s.output.size());
@@ -129,7 +129,7 @@ TEST(CriarIndice, TheOutputThatIsItsOwnInputIsRefused) {
   ind->num_elem = 0;
   std::FILE* out = std::fopen(path.c_str(), "a");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(criar_indice(path.c_str(), ind.get(), *lst, out), ENTRADA_E_SAIDA);
+  EXPECT_EQ(criar_indice(path.c_str(), ind.get(), *lst, out).estado, ENTRADA_E_SAIDA);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "indexador: " + path + ": o arquivo de entrada e tambem a saida\n");
   std::fclose(out);
@@ -147,7 +147,7 @@ TEST(CriarIndice, AFolderIsAReadError) {
   ind->num_elem = 0;
   std::FILE* out = std::tmpfile();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(criar_indice(testing::TempDir().c_str(), ind.get(), *lst, out), ERRO_DE_LEITURA);
+  EXPECT_EQ(criar_indice(testing::TempDir().c_str(), ind.get(), *lst, out).estado, ERRO_DE_LEITURA);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "indexador: " + testing::TempDir() + ": erro de leitura: Is a directory\n");
   EXPECT_EQ(std::ftell(out), 0) << "no line was read";
@@ -169,9 +169,9 @@ TEST(CriarIndice, AFailedWriteStopsTheScan) {
   ind->num_elem = 0;
   std::FILE* full = std::fopen("/dev/full", "w");
   ASSERT_NE(full, nullptr);
-  errno = 0;
-  EXPECT_EQ(criar_indice(path.c_str(), ind.get(), *lst, full), ERRO_DE_ESCRITA);
-  EXPECT_EQ(errno, ENOSPC);
+  const resultado r = criar_indice(path.c_str(), ind.get(), *lst, full);
+  EXPECT_EQ(r.estado, ERRO_DE_ESCRITA);
+  EXPECT_EQ(r.erro, ENOSPC);
   std::fclose(full);
   std::remove(path.c_str());
 }
@@ -198,8 +198,10 @@ Scan scan_fd(int fd, const lista_palavras& words, bool report, bool in_character
   Scan s;
   s.ind->num_elem = 0;
   std::FILE* out = report ? std::tmpfile() : nullptr;
-  EXPECT_EQ(criar_indice_fd(fd, "texto", s.ind.get(), words, out, in_characters),
-            VARREDURA_COMPLETA);
+  const plano_de_threads plano = planeja_threads();  // as the program plans its run
+  EXPECT_EQ(criar_indice_fd(fd, "texto", s.ind.get(), words, out, in_characters, plano).estado,
+            COMPLETO);
+  encerra_threads(plano);
   if (out != nullptr) {
     s.output.resize(static_cast<std::size_t>(std::ftell(out)));
     std::rewind(out);
@@ -248,7 +250,7 @@ TEST(CriarIndiceFd, AnIndexWithRoomForOneKeepsTheFirstMet) {
       insere_indice_palavras(ind.get(), ("m" + std::to_string(1000 + i)).c_str(), 0, 0);
     std::rewind(f);
     std::FILE* out = report ? std::tmpfile() : nullptr;
-    EXPECT_EQ(criar_indice_fd(fileno(f), "texto", ind.get(), *lst, out), VARREDURA_COMPLETA);
+    EXPECT_EQ(criar_indice_fd(fileno(f), "texto", ind.get(), *lst, out).estado, COMPLETO);
     if (out != nullptr) std::fclose(out);
     EXPECT_EQ(buscar_pos_indice(*ind, "zeta"), MAX_PALAVRAS - 1) << "report " << report;
     EXPECT_EQ(buscar_pos_indice(*ind, "alpha"), -1) << "report " << report;
@@ -267,7 +269,8 @@ std::unique_ptr<lista_palavras> words_spread_over(const std::string& text) {
       word += c;
       continue;
     }
-    if (!word.empty() && word.size() <= static_cast<std::size_t>(TAM_MAX_PALAVRA) && seen.insert(word).second)
+    if (!word.empty() && word.size() <= static_cast<std::size_t>(TAM_MAX_PALAVRA) &&
+        seen.insert(word).second)
       distinct.push_back(word);
     word.clear();
   }
@@ -333,8 +336,8 @@ TEST(CriarIndiceFd, ALargeFileScannedInTwoHalvesIndexesAsOneScan) {
     std::size_t lead;
     std::size_t skip;  // bytes of the file before where the descriptor stands
     marks where;
-  } cases[] = {{0, 0, none},        {1, 0, at_the_start}, {254, 0, none},
-               {700, 13, none},     {4097, 0, at_the_start}, {90, 0, on_every_line}};
+  } cases[] = {{0, 0, none},    {1, 0, at_the_start},    {254, 0, none},
+               {700, 13, none}, {4097, 0, at_the_start}, {90, 0, on_every_line}};
   for (const auto& c : cases) {
     std::vector<std::string> own;
     std::string text = large_text(c.lead, &own);
@@ -358,7 +361,8 @@ TEST(CriarIndiceFd, ALargeFileScannedInTwoHalvesIndexesAsOneScan) {
     for (bool chars : {false, true}) {
       std::FILE* f = file_holding(std::string(c.skip, '#') + text);
       const auto rewind_to_text = [&] {
-        ASSERT_EQ(lseek(fileno(f), static_cast<off_t>(c.skip), SEEK_SET), static_cast<off_t>(c.skip));
+        ASSERT_EQ(lseek(fileno(f), static_cast<off_t>(c.skip), SEEK_SET),
+                  static_cast<off_t>(c.skip));
       };
       rewind_to_text();
       const Scan with_report = scan_fd(fileno(f), *words, true, chars);
@@ -456,7 +460,9 @@ TEST(CriarIndiceFd, ColumnsInCharacters) {
   };
   auto words = std::make_unique<lista_palavras>();
   words->num_elem = 0;
-  for (const char* w : {"n\xc3\xa3o", "x", "b", "sat", "\xe2\x82\xac" "5"}) {
+  for (const char* w : {"n\xc3\xa3o", "x", "b", "sat",
+                        "\xe2\x82\xac"
+                        "5"}) {
     std::strcpy(words->palavras[words->num_elem++], w);
   }
   for (const auto& c : cases) {
@@ -555,7 +561,6 @@ TEST(Codificar, StopsAtTheFirstPairThatDoesNotFit) {
   for (int i = 0; i < 21; ++i) pairs += "1234567 123 ";  // 252 bytes; a 22nd would pass 255
   EXPECT_STREQ(buf, pairs.c_str());
   EXPECT_EQ(std::string(buf + TAM_TEXTO, 8), std::string(8, 'X'));
-
 }
 
 // A pair that ends at byte 255 is the last that fits with the terminator;

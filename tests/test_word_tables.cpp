@@ -105,7 +105,7 @@ TEST(LerArqPalavras, OneEntryPerLine) {
 TEST(LerArqPalavras, AFolderIsAReadError) {
   auto lst = empty_list();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(ler_arq_palavras(testing::TempDir().c_str(), lst.get()), -1);
+  EXPECT_EQ(ler_arq_palavras(testing::TempDir().c_str(), lst.get()).estado, ERRO_DE_LEITURA);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "indexador: "s + testing::TempDir() + ": erro de leitura: Is a directory\n");
   EXPECT_EQ(lst->num_elem, 0);
@@ -115,7 +115,7 @@ TEST(LerArqPalavras, MissingFileLeavesTheListUntouched) {
   auto lst = empty_list();
   lst->num_elem = 1;
   std::strcpy(lst->palavras[0], "kept");
-  EXPECT_EQ(ler_arq_palavras("/nonexistent/palavras.txt", lst.get()), 0);
+  EXPECT_EQ(ler_arq_palavras("/nonexistent/palavras.txt", lst.get()).estado, COMPLETO);
   EXPECT_EQ(entries(*lst), std::vector<std::string>{"kept"});
 }
 
@@ -282,9 +282,9 @@ TEST(ImprimirIndice, AFailedWriteIsAnError) {
   ASSERT_NE(full, nullptr);
   char small[64];
   std::setvbuf(full, small, _IOFBF, sizeof small);  // the listing is written as it goes
-  errno = 0;
-  EXPECT_EQ(imprimir_indice(*ind, full), -1);
-  EXPECT_EQ(errno, ENOSPC);
+  const resultado r = imprimir_indice(*ind, full);
+  EXPECT_EQ(r.estado, ERRO_DE_ESCRITA);
+  EXPECT_EQ(r.erro, ENOSPC);
   std::fclose(full);
 }
 
