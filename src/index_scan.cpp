@@ -85,8 +85,8 @@ void indexa_parte_ao_lado(void* parte) {
 // Take into `a`, as if its scan had gone on into the next part, what the
 // scan of that part met: each word `a` did not meet, with its line counted
 // on from `a`'s last. In the order met, so the index is filled as by one scan.
-void continua_com(palavras_da_varredura* a, const palavras_da_varredura& seguinte,
-                  long long linhas_antes) {
+void junta_a_parte_seguinte(palavras_da_varredura* a, const palavras_da_varredura& seguinte,
+                            long long linhas_antes) {
   for (int k = 0; k < seguinte.num_achadas; ++k) {
     const palavras_da_varredura::achada& x = seguinte.achadas[k];
     if (a->nao_vistas.nao_vista[x.slot]) {
@@ -125,8 +125,8 @@ long long inicio_da_segunda_metade(int fd, long long inicio) {
 // one in the second after the first's lines. Otherwise, and where no
 // thread can be had, one scan.
 template <bool CARACTERES>
-void indexa(leitor_linhas& leitor, const lista_palavras& palavras, indice* indice_palavras,
-            const plano_de_threads& plano) {
+void indexa_em_partes(leitor_linhas& leitor, const lista_palavras& palavras,
+                      indice* indice_palavras, const plano_de_threads& plano) {
   static leitor_linhas leitor_da_segunda;
   static parte_do_texto primeira;
   static parte_do_texto segunda;
@@ -147,7 +147,7 @@ void indexa(leitor_linhas& leitor, const lista_palavras& palavras, indice* indic
   if (em_metades) {
     espera_o_ajudante(plano);
     if (leitor.erro == 0) {
-      continua_com(&primeira.importantes, segunda.importantes, primeira.linhas);
+      junta_a_parte_seguinte(&primeira.importantes, segunda.importantes, primeira.linhas);
       leitor.erro = leitor_da_segunda.erro;
       // The descriptor left where one scan would leave it, past the bytes
       // read: whoever shares it (standard input) reads on from there.
@@ -164,8 +164,8 @@ void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras,
   // Made twice, so that counting characters costs nothing when the columns
   // are counted in bytes.
   if (em_caracteres) {
-    indexa<true>(leitor, palavras, ind, plano);
+    indexa_em_partes<true>(leitor, palavras, ind, plano);
   } else {
-    indexa<false>(leitor, palavras, ind, plano);
+    indexa_em_partes<false>(leitor, palavras, ind, plano);
   }
 }

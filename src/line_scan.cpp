@@ -88,7 +88,7 @@ long long depois_da_proxima_linha(int fd, long long posicao, long long alcance) 
   return -1;
 }
 
-void recarrega(leitor_linhas* l) {
+void recarrega_leitor(leitor_linhas* l) {
   const std::size_t resto = l->fim - l->inicio;
   std::memmove(l->dados, l->dados + l->inicio, resto);
   l->inicio = 0;

@@ -95,7 +95,7 @@ inline int le_linha_mapeada(leitor_linhas* l, char* linha, mapa_linha* mapa);
 /// a terminal) is followed by another. At the start of the text, skips a
 /// byte-order mark. The bytes past the last one read are set to zero, FOLGA
 /// of them.
-void recarrega(leitor_linhas* l);
+void recarrega_leitor(leitor_linhas* l);
 
 /// For a line that ends at `fim` (its newline not counted) without a newline
 /// or with a zero byte before it: clear the word bits of the 256 in
@@ -265,7 +265,7 @@ template <bool CARACTERES>
 template <bool CARACTERES>
 [[gnu::always_inline]] inline int le_linha_mapeada(leitor_linhas* l, char* linha,
                                                    mapa_linha* mapa) {
-  if (l->fim - l->inicio < TAM_TEXTO && !l->acabou) recarrega(l);
+  if (l->fim - l->inicio < TAM_TEXTO && !l->acabou) recarrega_leitor(l);
   const std::size_t disponivel = l->fim - l->inicio;
   if (disponivel == 0) return fim_do_texto(linha, mapa);
   const char* origem = l->dados + l->inicio;

@@ -24,7 +24,7 @@ namespace percurso_base {
 bool percorre_linhas_inteiras_base(leitor_linhas* l, long long* lin,
                                    const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
                                    void* contexto) {
-  return percurso_base::percorre(l, lin, nao_vistas, oferece, contexto);
+  return percurso_base::percorre_linhas(l, lin, nao_vistas, oferece, contexto);
 }
 
 bool percorre_linhas_inteiras(leitor_linhas* l, long long* lin,
@@ -44,6 +44,6 @@ bool percorre_texto(leitor_linhas* l, long long* lin, const palavras_nao_vistas&
     // What is left holds no newline: the start of a line that the next
     // read completes, unless the text has ended or the line is cut there.
     if (l->acabou || l->fim - l->inicio >= TAM_TEXTO) return true;
-    recarrega(l);  // reads at least one byte, or ends the text
+    recarrega_leitor(l);  // reads at least one byte, or ends the text
   }
 }

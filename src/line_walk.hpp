@@ -37,7 +37,7 @@ bool percorre_linhas_inteiras(leitor_linhas* l, long long* lin,
 
 /// Walk the text that `l` reads, from `l->inicio`, the start of line number
 /// `*lin`, as percorre_linhas_inteiras walks it, refilling `l` through its
-/// own reader (recarrega) whenever the walk has taken every whole line of
+/// own reader (recarrega_leitor) whenever the walk has taken every whole line of
 /// its buffer, until it meets a line that the line reader must take:
 /// the text's last line when it has no newline, a line cut with no newline
 /// in the buffer, or one with a zero byte (then it returns false, as

@@ -46,5 +46,5 @@ namespace percurso_avx2 {
 bool percorre_linhas_inteiras_avx2(leitor_linhas* l, long long* lin,
                                    const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
                                    void* contexto) {
-  return percurso_avx2::percorre(l, lin, nao_vistas, oferece, contexto);
+  return percurso_avx2::percorre_linhas(l, lin, nao_vistas, oferece, contexto);
 }

@@ -172,8 +172,8 @@ struct marcas_do_grupo {
 }
 
 /// percorre_linhas_inteiras with this kernel.
-bool percorre(leitor_linhas* l, long long* lin, const palavras_nao_vistas& nao_vistas,
-              oferta_de_palavra oferece, void* contexto) {
+bool percorre_linhas(leitor_linhas* l, long long* lin, const palavras_nao_vistas& nao_vistas,
+                     oferta_de_palavra oferece, void* contexto) {
   const char* const dados = l->dados;
   const void* ultima = memrchr(dados + l->inicio, '\n', l->fim - l->inicio);
   if (ultima == nullptr) return true;  // no whole line

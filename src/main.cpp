@@ -113,7 +113,7 @@ int main(int argc, char* argv[]) {
   indice_palavras.num_elem = 0;
   palavras.num_elem = 0;
   int status = 0;
-  if (e.palavras != nullptr && falhou(le_palavras_de(e.palavras, op.palavras, &palavras))) {
+  if (e.palavras != nullptr && eh_falha(le_palavras_de(e.palavras, op.palavras, &palavras))) {
     status = 1;
   }
   const resultado varredura = indexa_o_texto(e, op, &indice_palavras, palavras);
@@ -130,6 +130,6 @@ int main(int argc, char* argv[]) {
       break;
   }
   resultado escrita = imprimir_indice(indice_palavras);
-  if (!falhou(escrita)) escrita = imprimir_frases(indice_palavras, op.frases, op.num_frases);
+  if (!eh_falha(escrita)) escrita = imprime_frases(indice_palavras, op.frases, op.num_frases);
   return fecha_saida(escrita.erro) != 0 ? 1 : status;
 }

@@ -106,7 +106,7 @@ void escreve_no_descritor(escritor& e, const char* dados, std::size_t tam) {
 }
 
 // Where party `i`'s buffer takes the bytes it makes.
-char* onde_faz(escritor& e, int i) {
+char* inicio_dos_feitos(escritor& e, int i) {
   return e.dados[i] + FRONTEIRA;
 }
 
@@ -118,7 +118,7 @@ struct buffer_feito {
 
 // Party `i`'s next buffer, made.
 buffer_feito enche_buffer(escritor& e, int i) {
-  const std::size_t tam = e.enche(e.contexto, onde_faz(e, i), &e.acabou);
+  const std::size_t tam = e.enche(e.contexto, inicio_dos_feitos(e, i), &e.acabou);
   return {tam, e.acabou};
 }
 
@@ -126,7 +126,7 @@ buffer_feito enche_buffer(escritor& e, int i) {
 // to its last boundary in the file, or to its end if it ends the report;
 // the rest carried into party `j`'s buffer, which is not being written.
 void escreve_ate_a_fronteira(escritor& e, int i, int j, buffer_feito f) {
-  const char* inicio = onde_faz(e, i) - e.levados;
+  const char* inicio = inicio_dos_feitos(e, i) - e.levados;
   const std::size_t tam = e.levados + f.tam;
   const std::uint64_t fim = e.posicao + tam;
   const std::uint64_t ate = f.ultimo ? fim : fim - fim % FRONTEIRA;
@@ -136,13 +136,13 @@ void escreve_ate_a_fronteira(escritor& e, int i, int j, buffer_feito f) {
   // Under FRONTEIRA bytes, those past the last boundary; moved after the
   // write, since for a lone party j is i.
   const std::size_t resto = tam - agora;
-  std::memmove(onde_faz(e, j) - resto, inicio + agora, resto);
+  std::memmove(inicio_dos_feitos(e, j) - resto, inicio + agora, resto);
   e.levados = resto;
 }
 
 // In party `i`'s turn to make: its next buffer, into `*f`, and the turn
 // handed on. False, the turn handed on, when nothing is left to make.
-bool faz_na_vez(escritor& e, int i, buffer_feito* f) {
+bool enche_na_vez(escritor& e, int i, buffer_feito* f) {
   espera_a_vez(&e.vez_de_fazer[i]);
   const bool resta = !e.acabou && erro_ja_visto(e) == 0;
   if (resta) *f = enche_buffer(e, i);
@@ -160,7 +160,7 @@ void escreve_na_vez(escritor& e, int i, buffer_feito f) {
 void reveza_com_o_chamador(void* arg) {
   escritor& e = *static_cast<escritor*>(arg);
   buffer_feito f{};
-  while (faz_na_vez(e, THREAD, &f)) escreve_na_vez(e, THREAD, f);
+  while (enche_na_vez(e, THREAD, &f)) escreve_na_vez(e, THREAD, f);
 }
 
 // The rest of the report after its first buffer, `f`: the caller writes
@@ -173,7 +173,7 @@ void reveza_com_a_thread(escritor& e, buffer_feito f) {
   sem_init(&e.vez_de_escrever[THREAD], 0, 0);
   if (entrega_ao_ajudante(e.plano, reveza_com_o_chamador, &e)) {
     escreve_na_vez(e, CHAMADOR, f);
-    while (faz_na_vez(e, CHAMADOR, &f)) escreve_na_vez(e, CHAMADOR, f);
+    while (enche_na_vez(e, CHAMADOR, &f)) escreve_na_vez(e, CHAMADOR, f);
     espera_o_ajudante(e.plano);
   } else {  // no thread to be had: all made and written here, in one buffer
     escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, f);

@@ -22,6 +22,6 @@ struct resultado {
 inline constexpr resultado FEITO = {COMPLETO, 0};
 
 /// Whether `r` tells of anything but an operation done to its end.
-constexpr bool falhou(const resultado& r) {
+constexpr bool eh_falha(const resultado& r) {
   return r.estado != COMPLETO;
 }

@@ -277,7 +277,7 @@ resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
     escrita = relata_e_indexa<false>(leitor, palavras, indice_palavras, saida, plano);
   }
   if (leitor.erro != 0) diz_erro_de_leitura(nome, leitor.erro);
-  if (falhou(escrita)) return escrita;
+  if (eh_falha(escrita)) return escrita;
   return leitor.erro != 0 ? resultado{ERRO_DE_LEITURA, leitor.erro} : FEITO;
 }
 
@@ -356,8 +356,8 @@ std::size_t enche_frases(void* contexto, char* dados, bool* acabou) {
 
 }  // namespace
 
-resultado imprimir_frases(const indice& ind, const char* const* frases, int num_frases,
-                          std::FILE* saida) {
+resultado imprime_frases(const indice& ind, const char* const* frases, int num_frases,
+                         std::FILE* saida) {
   if (num_frases == 0) {
     frases = FRASES_FIXAS;
     num_frases = static_cast<int>(std::size(FRASES_FIXAS));

@@ -62,5 +62,5 @@ void codificar(const indice& ind, const char* frase, char* frase_cod);
 /// size, one after the other on the line. Returns FEITO, or ERRO_DE_ESCRITA
 /// with the reason of the first write that failed, after which nothing more
 /// is written.
-resultado imprimir_frases(const indice& ind, const char* const* frases, int num_frases,
-                          std::FILE* saida = stdout);
+resultado imprime_frases(const indice& ind, const char* const* frases, int num_frases,
+                         std::FILE* saida = stdout);
