@@ -5,7 +5,7 @@ interleaved rounds, medians, each ratio printed beside its target with
 whether it is met, and the median of the rounds' own ratios beside it.
 
 usage: whole_run.py PROGRAM [--gen GEN.PY] [--rounds N] [--work DIR] [--big MB]
-                    [--also NAME=PROGRAM ...]
+                    [--also NAME=PROGRAM ...] [--before PROGRAM]
 
 GEN.PY makes texto.txt and palavras.txt of a given size (default:
 gen_input.py beside this script, seed 1). From the 10 MB text this script
@@ -14,7 +14,10 @@ words in lines of 400 bytes. Every run writes to a new file after a sync,
 so none pays for the write-back of another. Each --also program (another
 build, or the one before a change) is timed in the same rounds on the 10 MB
 and big texts, its output checked equal to PROGRAM's, and given as a ratio
-to PROGRAM's."""
+to PROGRAM's. A --before program (the build before a change that must not
+slow the program down) is timed in the same rounds, the whole run and -i
+on the 10 MB text, its outputs checked equal, and PROGRAM's time given as
+a ratio to it, each against its target."""
 import argparse
 import filecmp
 import os
@@ -112,7 +115,9 @@ def main():
     ap.add_argument("--work", default=None)
     ap.add_argument("--big", type=int, default=100)
     ap.add_argument("--also", action="append", default=[], metavar="NAME=PROGRAM")
+    ap.add_argument("--before", default=None, metavar="PROGRAM")
     a = ap.parse_args()
+    before = os.path.abspath(a.before) if a.before else None
     also = {name: os.path.abspath(p) for name, p in (x.split("=", 1) for x in a.also)}
     prog = os.path.abspath(a.program)
     work = os.path.abspath(a.work) if a.work else tempfile.mkdtemp(prefix="indexador_bench_")
@@ -136,6 +141,15 @@ def main():
             if not filecmp.cmp(got, expected[mb], shallow=False):
                 sys.exit(f"{name}: its output on the {mb} MB text differs from {a.program}'s")
             os.remove(got)
+    if before:
+        for args in ([], ["-i"]):
+            mine, theirs = os.path.join(work, "mine_output"), os.path.join(work, "before_output")
+            run([prog] + args, dirs[10], mine)
+            run([before] + args, dirs[10], theirs)
+            if not filecmp.cmp(mine, theirs, shallow=False):
+                sys.exit(f"--before: its output of {args} on the 10 MB text differs")
+            os.remove(mine)
+            os.remove(theirs)
 
     def zero(mb):  # dd writing as many bytes as the report holds, from /dev/zero
         size = os.path.getsize(expected[mb])
@@ -171,6 +185,9 @@ def main():
         "zerobig": (zero(big), dirs[big], None, out, None),
         "copybig": (copy(big), dirs[big], None, out, None),
     }
+    if before:
+        cmds["before10"] = ([before], dirs[10], None, out, None)
+        cmds["beforeindex10"] = ([before, "-i"], dirs[10], None, out, None)
     for name, other in also.items():
         cmds[name + "10"] = ([other], dirs[10], None, out, None)
         cmds[name + "big"] = ([other], dirs[big], None, out, None)
@@ -237,6 +254,10 @@ def main():
     ratio("indexador / dd from /dev/zero", "progbig", "zerobig", 1.15, note=" (stretch 1.05)")
     ratio("indexador / dd copying the report", "progbig", "copybig", 0.85)
     ratio(f"{big} MB / 10 MB", "progbig", "prog10", big / 10 * 1.05)
+    if before:
+        print("against the build before the change, the same rounds:")
+        ratio("indexador / before, the whole run", "prog10", "before10", 1.03)
+        ratio("indexador -i / before -i", "index10", "beforeindex10", 1.03)
     for name in also:
         for size, key in (("10 MB", "10"), (f"{big} MB", "big")):
             print(f"  {name} on {size}: {med[name + key] * 1000:.1f} ms; {name} / indexador = "

@@ -3,6 +3,7 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -144,10 +145,12 @@ int le_opcoes(int argc, char* argv[], opcoes* op) {
   return OPCOES_LIDAS;
 }
 
-int imprime_ajuda(std::FILE* saida) {
-  return std::fputs(AJUDA, saida);
+resultado imprime_ajuda(std::FILE* saida) {
+  if (std::fputs(AJUDA, saida) < 0) return {ERRO_DE_ESCRITA, errno};
+  return FEITO;
 }
 
-int imprime_versao(std::FILE* saida) {
-  return std::fprintf(saida, "indexador %s\n", INDEXADOR_VERSION);
+resultado imprime_versao(std::FILE* saida) {
+  if (std::fprintf(saida, "indexador %s\n", INDEXADOR_VERSION) < 0) return {ERRO_DE_ESCRITA, errno};
+  return FEITO;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "result.hpp"
+
 /// What le_opcoes returns.
 constexpr int OPCOES_LIDAS = 0;  ///< `op` says what to do
 constexpr int ERRO_DE_USO = 2;   ///< the command line is wrong; said on stderr; the exit status
@@ -41,8 +43,9 @@ struct opcoes {
 int le_opcoes(int argc, char* argv[], opcoes* op);
 
 /// Print the usage text to `saida`: the synopsis, one line per option and
-/// the exit statuses. Returns what fputs returns.
-int imprime_ajuda(std::FILE* saida);
+/// the exit statuses. Returns FEITO, or ERRO_DE_ESCRITA with the reason.
+resultado imprime_ajuda(std::FILE* saida);
 
-/// Print "indexador VERSION" and a newline to `saida`. Returns what fprintf returns.
-int imprime_versao(std::FILE* saida);
+/// Print "indexador VERSION" and a newline to `saida`. Returns FEITO, or
+/// ERRO_DE_ESCRITA with the reason.
+resultado imprime_versao(std::FILE* saida);

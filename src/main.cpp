@@ -98,8 +98,8 @@ resultado indexa_o_texto(const entradas& e, const opcoes& op, indice* indice_pal
 int main(int argc, char* argv[]) {
   opcoes op;
   if (le_opcoes(argc, argv, &op) != OPCOES_LIDAS) return ERRO_DE_USO;
-  if (op.ajuda) return fecha_saida(imprime_ajuda(stdout) < 0 ? errno : 0);
-  if (op.versao) return fecha_saida(imprime_versao(stdout) < 0 ? errno : 0);
+  if (op.ajuda) return fecha_saida(imprime_ajuda(stdout).erro);
+  if (op.versao) return fecha_saida(imprime_versao(stdout).erro);
 
   entradas e;
   if (!abre_entradas(op, &e)) {
