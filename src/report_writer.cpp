@@ -1,5 +1,5 @@
-// The report's buffers, and the two parties that take turns making and
-// writing them: the caller and a thread of its own.
+// The output's buffers, and the two parties that take turns making and
+// writing them: the caller and the helper thread.
 #include "report_writer.hpp"
 
 #include <semaphore.h>
@@ -20,7 +20,7 @@ constexpr int NUM_PARTES = 2;
 constexpr int CHAMADOR = 0;
 constexpr int THREAD = 1;
 
-// Every write but the report's last ends where the file's offset is a
+// Every write but an output's last ends where the file's offset is a
 // multiple of this: the kernel takes a write that begins and ends on such a
 // boundary into the page cache in fewer, larger pieces. What a buffer holds
 // past its last boundary is carried into the next buffer, before the bytes
@@ -41,12 +41,12 @@ struct escritor {
   bool acabou;  // the last buffer has been made: changed and read by the party making
   std::FILE* f;
   plano_de_threads plano;
-  int fd;  // f's descriptor, or -1: the stream's buffer is empty while the report goes out
+  int fd;  // f's descriptor, or -1: the stream's buffer is empty while the output goes out
   enche_saida enche;
   void* contexto;
 };
 
-// One report at a time. At namespace scope, not in a function: a static
+// One output at a time. At namespace scope, not in a function: a static
 // local of a type with an atomic member is made under a guard, and the guard
 // brings the C++ runtime library into the program.
 escritor o_escritor;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
@@ -110,7 +110,7 @@ char* inicio_dos_feitos(escritor& e, int i) {
   return e.dados[i] + FRONTEIRA;
 }
 
-// What party `i` made: `tam` bytes, and whether the report ends with them.
+// What party `i` made: `tam` bytes, and whether the output ends with them.
 struct buffer_feito {
   std::size_t tam;
   bool ultimo;
@@ -123,7 +123,7 @@ buffer_feito enche_buffer(escritor& e, int i) {
 }
 
 // Party `i`'s buffer, the bytes carried in and the `f.tam` made, written up
-// to its last boundary in the file, or to its end if it ends the report;
+// to its last boundary in the file, or to its end if it ends the output;
 // the rest carried into party `j`'s buffer, which is not being written.
 void escreve_ate_a_fronteira(escritor& e, int i, int j, buffer_feito f) {
   const char* inicio = inicio_dos_feitos(e, i) - e.levados;
@@ -163,7 +163,7 @@ void reveza_com_o_chamador(void* arg) {
   while (enche_na_vez(e, THREAD, &f)) escreve_na_vez(e, THREAD, f);
 }
 
-// The rest of the report after its first buffer, `f`: the caller writes
+// The rest of the output after its first buffer, `f`: the caller writes
 // that buffer while the thread makes the next, and from then on the two
 // take turns.
 void reveza_com_a_thread(escritor& e, buffer_feito f) {

@@ -1,4 +1,5 @@
-// The text scan with its line report, and the phrase encoder.
+// The text scan with its line report, the phrase encoder, and the phrases'
+// lines, all made into the output's buffers.
 #include "text_processing.hpp"
 
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // Text processing: the scan of the text that prints the line report and
-// fills the index, and the phrase encoder.
+// fills the index, the phrase encoder, and the printing of the phrases.
 #pragma once
 
 #include <cstdio>
