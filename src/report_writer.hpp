@@ -15,8 +15,8 @@
 /// The size of each buffer the output goes out through.
 inline constexpr std::size_t TAM_SAIDA = std::size_t{768} * 1024;
 
-/// What makes the report: fills `dados` (TAM_SAIDA bytes) with the report's
-/// next bytes and returns how many, and sets `*acabou` when the report ends
+/// What makes an output: fills `dados` (TAM_SAIDA bytes) with the output's
+/// next bytes and returns how many, and sets `*acabou` when the output ends
 /// with them. Called once at a time, each call after the last has returned,
 /// but not always on the same thread: what it keeps between calls it keeps
 /// in `contexto`.
@@ -27,7 +27,7 @@ using enche_saida = std::size_t (*)(void* contexto, char* dados, bool* acabou);
 /// thread; a larger one is made and written by the caller and the helper
 /// thread of `plano` (where it has one) taking turns, each
 /// writing the buffers it made itself, so that the bytes go out from the
-/// processor whose cache holds them. Each write but the report's last ends
+/// processor whose cache holds them. Each write but the output's last ends
 /// on a 64 KiB boundary of the file, which the kernel takes in faster.
 /// Bytes still in `f`'s own buffer go out first. After a write fails,
 /// nothing more is written, and `enche` makes at most the one buffer the
