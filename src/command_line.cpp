@@ -14,14 +14,16 @@ namespace {
 // with argv left in its order; where POSIXLY_CORRECT asks for the options
 // to end at the first operand, a leading '+' does that. Then ':' makes a
 // missing argument ':' rather than '?'.
-constexpr char OPCOES_EM_ORDEM[] = "-:p:f:ichV";
-constexpr char OPCOES_ATE_O_OPERANDO[] = "+:p:f:ichV";
+constexpr char OPCOES_EM_ORDEM[] = "-:p:f:ictnhV";
+constexpr char OPCOES_ATE_O_OPERANDO[] = "+:p:f:ictnhV";
 constexpr int OPERANDO = 1;
 constexpr option OPCOES_LONGAS[] = {
     {"palavras", required_argument, nullptr, 'p'},
     {"frase", required_argument, nullptr, 'f'},
     {"indice", no_argument, nullptr, 'i'},
     {"caracteres", no_argument, nullptr, 'c'},
+    {"todas", no_argument, nullptr, 't'},
+    {"conta", no_argument, nullptr, 'n'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -39,6 +41,10 @@ constexpr char AJUDA[] =
     "  -i, --indice        so o indice e as frases, sem o relatorio das linhas\n"
     "  -c, --caracteres    conta as colunas em caracteres UTF-8, e nao em bytes:\n"
     "                      uma letra acentuada conta 1, e nao 2\n"
+    "  -t, --todas         cada linha do indice lista todos os lugares da palavra,\n"
+    "                      na ordem do texto: 'the lin:1 col:1 lin:2 col:5'\n"
+    "  -n, --conta         cada linha do indice termina com o numero de lugares\n"
+    "                      da palavra: 'the lin:1 col:1 total:2'\n"
     "  -h, --help          mostra esta ajuda e sai\n"
     "  -V, --version       mostra a versao e sai\n"
     "\n"
@@ -101,7 +107,8 @@ void guarda_operando(const char* nome, opcoes* op, const char** a_mais) {
 }  // namespace
 
 int le_opcoes(int argc, char* argv[], opcoes* op) {
-  *op = opcoes{"texto.txt", "palavras.txt", false, false, false, false, false, false, 0, argv + 1};
+  *op = opcoes{"texto.txt", "palavras.txt", false, false, false, false,
+               false,       false,          false, false, 0,     argv + 1};
   opterr = 0;  // the messages are ours
   optind = 0;  // from the start, whatever read argv before
   const char* curtas =
@@ -125,6 +132,12 @@ int le_opcoes(int argc, char* argv[], opcoes* op) {
         break;
       case 'c':
         op->em_caracteres = true;
+        break;
+      case 't':
+        op->todas = true;
+        break;
+      case 'n':
+        op->conta = true;
         break;
       case 'h':
         op->ajuda = true;

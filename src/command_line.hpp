@@ -26,6 +26,8 @@ struct opcoes {
   bool palavras_nomeado;  ///< `palavras` was named on the command line
   bool so_indice;         ///< -i: the index and the phrases only, no line report
   bool em_caracteres;     ///< -c: columns count UTF-8 characters, not bytes
+  bool todas;             ///< -t: each index line lists every place of its word
+  bool conta;             ///< -n: each index line ends with the count of its word's places
   bool ajuda;             ///< -h: print the usage text, nothing else
   bool versao;            ///< -V: print the version, nothing else
   int num_frases;         ///< how many -f phrases were given; 0 keeps the fixed phrases

@@ -35,6 +35,7 @@ void oferece_ao_indice_em_caracteres(void* contexto, const char* inicio, int tam
 struct parte_do_texto {
   leitor_linhas* leitor;
   const lista_palavras* lista;
+  lugares_das_palavras* lugares;  // every place noted there too, or null
   palavras_da_varredura importantes;
   long long linhas;
   // A line the walk does not take is read into it, in static storage with
@@ -50,7 +51,7 @@ template <bool CARACTERES>
 [[gnu::noinline]] void indexa_parte(parte_do_texto* parte) {
   leitor_linhas& leitor = *parte->leitor;
   palavras_da_varredura& importantes = parte->importantes;
-  inicia_varredura(&importantes, *parte->lista);
+  inicia_varredura(&importantes, *parte->lista, parte->lugares);
   mapa_linha mapa;
   bool linha_a_linha = false;  // the walk stopped in this buffer: the rest goes a line at a time
   const oferta_de_palavra oferta = CARACTERES ? oferece_ao_indice_em_caracteres : oferece_ao_indice;
@@ -61,6 +62,10 @@ template <bool CARACTERES>
     if (linha_a_linha) linha_a_linha = leitor.fim - leitor.inicio >= TAM_TEXTO;
     if (!linha_a_linha) {
       linha_a_linha = !percorre_texto(&leitor, &lin, importantes.nao_vistas, oferta, &importantes);
+      // The words of the line it stopped at may have been offered: the
+      // line reader offers them again.
+      if (linha_a_linha && importantes.lugares != nullptr)
+        desfaz_lugares_desde(importantes.lugares, lin);
     }
     if (le_linha_mapeada<CARACTERES>(&leitor, parte->linha, &mapa) <= 0) break;
     int pos = 0;
@@ -122,27 +127,32 @@ long long inicio_da_segunda_metade(int fd, long long inicio) {
 // then taken from the second, their lines counted on. The second half's
 // reader starts after a newline, so its lines are the ones a single scan
 // would find there; a read error in the first half ends the text there,
-// one in the second after the first's lines. Otherwise, and where no
-// thread can be had, one scan.
+// one in the second after the first's lines. Otherwise, where no thread
+// can be had, and where every place is noted (in the order of the text,
+// which one scan gives), one scan.
 template <bool CARACTERES>
 void indexa_em_partes(leitor_linhas& leitor, const lista_palavras& palavras,
-                      indice* indice_palavras, const plano_de_threads& plano) {
+                      indice* indice_palavras, const plano_de_threads& plano,
+                      lugares_das_palavras* lugares) {
   static leitor_linhas leitor_da_segunda;
   static parte_do_texto primeira;
   static parte_do_texto segunda;
   const long long inicio = lseek(leitor.fd, 0, SEEK_CUR);
-  const long long meio =
-      plano.auxiliar == nullptr ? -1 : inicio_da_segunda_metade(leitor.fd, inicio);
+  const long long meio = plano.auxiliar == nullptr || lugares != nullptr
+                             ? -1
+                             : inicio_da_segunda_metade(leitor.fd, inicio);
   bool em_metades = false;
   if (meio >= 0) {
     inicia_leitor_em(&leitor_da_segunda, leitor.fd, meio);
     segunda.leitor = &leitor_da_segunda;
     segunda.lista = &palavras;
+    segunda.lugares = nullptr;
     em_metades = entrega_ao_ajudante(plano, indexa_parte_ao_lado<CARACTERES>, &segunda);
     if (em_metades) limita_leitor(&leitor, meio - inicio);
   }
   primeira.leitor = &leitor;
   primeira.lista = &palavras;
+  primeira.lugares = lugares;
   indexa_parte<CARACTERES>(&primeira);
   if (em_metades) {
     espera_o_ajudante(plano);
@@ -160,12 +170,13 @@ void indexa_em_partes(leitor_linhas& leitor, const lista_palavras& palavras,
 }  // namespace
 
 void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras, indice* ind,
-                          bool em_caracteres, const plano_de_threads& plano) {
+                          bool em_caracteres, const plano_de_threads& plano,
+                          lugares_das_palavras* lugares) {
   // Made twice, so that counting characters costs nothing when the columns
   // are counted in bytes.
   if (em_caracteres) {
-    indexa_em_partes<true>(leitor, palavras, ind, plano);
+    indexa_em_partes<true>(leitor, palavras, ind, plano, lugares);
   } else {
-    indexa_em_partes<false>(leitor, palavras, ind, plano);
+    indexa_em_partes<false>(leitor, palavras, ind, plano, lugares);
   }
 }

@@ -4,6 +4,7 @@
 
 #include "helper_thread.hpp"
 #include "line_scan.hpp"
+#include "word_places.hpp"
 #include "word_tables.hpp"
 
 /// Scan the text that `leitor` reads, just begun, to its end, and offer
@@ -15,5 +16,8 @@
 /// it, with pread(2) from the first line after the middle; then a read
 /// error in either half is left in `leitor->erro`, and ends the text where
 /// it struck. The buffers are in static storage: one scan at a time.
+/// With `lugares`, every place of every important word is noted there too,
+/// in the order of the text, by one scan.
 void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras, indice* ind,
-                          bool em_caracteres, const plano_de_threads& plano);
+                          bool em_caracteres, const plano_de_threads& plano,
+                          lugares_das_palavras* lugares);

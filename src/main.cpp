@@ -82,15 +82,47 @@ bool eh_texto_curto(int fd) {
 }
 
 // Scan the text into the index, with its report unless -i, on the
-// processors planned for it here. Returns what the scan returned.
+// processors planned for it here, noting every place in `lugares` (or
+// null). Returns what the scan returned.
 resultado indexa_o_texto(const entradas& e, const opcoes& op, indice* indice_palavras,
-                         const lista_palavras& palavras) {
+                         const lista_palavras& palavras, lugares_das_palavras* lugares) {
   if (e.texto < 0) return FEITO;
   const plano_de_threads plano = eh_texto_curto(e.texto) ? UM_PROCESSADOR : planeja_threads();
-  const resultado r = criar_indice_fd(e.texto, op.texto, indice_palavras, palavras,
-                                      op.so_indice ? nullptr : stdout, op.em_caracteres, plano);
+  const resultado r =
+      criar_indice_fd(e.texto, op.texto, indice_palavras, palavras, op.so_indice ? nullptr : stdout,
+                      op.em_caracteres, plano, lugares);
   encerra_threads(plano);
   return r;
+}
+
+// The temporary file of the places failed with `erro`: said, and what was
+// written checked. Returns the exit status, 1.
+int falha_do_temporario(int erro) {
+  diz_erro_do_temporario(erro);
+  fecha_saida(0);
+  return 1;
+}
+
+// The index listing, with every place or the counts where -t or -n asks
+// for them, and the phrases. Returns the exit status: `status`, or 1 when
+// the places could not be kept or read back, or output was lost.
+int imprime_indice_e_frases(const opcoes& op, const indice& indice_palavras,
+                            const lista_palavras& palavras, lugares_das_palavras* lugares,
+                            int status) {
+  resultado escrita = FEITO;
+  if (lugares == nullptr) {
+    escrita = imprimir_indice(indice_palavras);
+  } else {
+    const resultado guardados = termina_lugares(lugares);
+    if (!eh_falha(guardados))
+      escrita = imprime_indice_com_lugares(indice_palavras, palavras, *lugares, op.todas, op.conta);
+    libera_lugares(lugares);
+    // Places lost: no index is listed as if it were whole, and nothing follows.
+    if (eh_falha(guardados)) return falha_do_temporario(guardados.erro);
+    if (escrita.estado == ERRO_DE_LEITURA) return falha_do_temporario(escrita.erro);
+  }
+  if (!eh_falha(escrita)) escrita = imprime_frases(indice_palavras, op.frases, op.num_frases);
+  return fecha_saida(escrita.erro) != 0 ? 1 : status;
 }
 
 }  // namespace
@@ -116,7 +148,10 @@ int main(int argc, char* argv[]) {
   if (e.palavras != nullptr && eh_falha(le_palavras_de(e.palavras, op.palavras, &palavras))) {
     status = 1;
   }
-  const resultado varredura = indexa_o_texto(e, op, &indice_palavras, palavras);
+  static lugares_das_palavras lugares;
+  lugares_das_palavras* const com_lugares = op.todas || op.conta ? &lugares : nullptr;
+  if (com_lugares != nullptr) inicia_lugares(com_lugares, op.todas);
+  const resultado varredura = indexa_o_texto(e, op, &indice_palavras, palavras, com_lugares);
   fecha_entradas(e, op);
   switch (varredura.estado) {
     case ENTRADA_E_SAIDA:
@@ -129,7 +164,5 @@ int main(int argc, char* argv[]) {
     case COMPLETO:
       break;
   }
-  resultado escrita = imprimir_indice(indice_palavras);
-  if (!eh_falha(escrita)) escrita = imprime_frases(indice_palavras, op.frases, op.num_frases);
-  return fecha_saida(escrita.erro) != 0 ? 1 : status;
+  return imprime_indice_e_frases(op, indice_palavras, palavras, com_lugares, status);
 }

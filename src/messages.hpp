@@ -35,6 +35,12 @@ inline void diz_erro_de_escrita(int erro) {
   std::fprintf(stderr, "indexador: erro de escrita: %s\n", razao(erro));
 }
 
+/// Say that the temporary file of the places (-t) could not be made, written
+/// or read back, and why: `erro` is an errno value.
+inline void diz_erro_do_temporario(int erro) {
+  std::fprintf(stderr, "indexador: arquivo temporario: %s\n", razao(erro));
+}
+
 /// Say that the text `nome_arq` is the very file standard output writes to.
 inline void diz_entrada_e_saida(const char* nome_arq) {
   std::fprintf(stderr, "indexador: %s: o arquivo de entrada e tambem a saida\n", nome_arq);

@@ -230,11 +230,11 @@ template <bool CARACTERES>
 // returned.
 template <bool CARACTERES>
 resultado relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras,
-                          indice* indice_palavras, std::FILE* saida,
-                          const plano_de_threads& plano) {
+                          indice* indice_palavras, std::FILE* saida, const plano_de_threads& plano,
+                          lugares_das_palavras* lugares) {
   relatorio_em_curso r;
   r.leitor = &leitor;
-  inicia_varredura(&r.importantes, palavras);
+  inicia_varredura(&r.importantes, palavras, lugares);
   poe_na_primeira_linha(r.n);
   r.lin = 0;
   const resultado escrita = escreve_saida(saida, enche_relatorio<CARACTERES>, &r, plano);
@@ -256,7 +256,7 @@ resultado criar_indice(const char* nome_arq, indice* indice_palavras,
 
 resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
                           const lista_palavras& palavras, std::FILE* saida, bool em_caracteres,
-                          const plano_de_threads& plano) {
+                          const plano_de_threads& plano, lugares_das_palavras* lugares) {
   if (saida != nullptr && eh_a_propria_saida(fd, saida)) {
     diz_entrada_e_saida(nome);
     return {ENTRADA_E_SAIDA, 0};
@@ -271,11 +271,11 @@ resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
   // columns are counted in bytes.
   resultado escrita = FEITO;
   if (saida == nullptr) {
-    indexa_sem_relatorio(leitor, palavras, indice_palavras, em_caracteres, plano);
+    indexa_sem_relatorio(leitor, palavras, indice_palavras, em_caracteres, plano, lugares);
   } else if (em_caracteres) {
-    escrita = relata_e_indexa<true>(leitor, palavras, indice_palavras, saida, plano);
+    escrita = relata_e_indexa<true>(leitor, palavras, indice_palavras, saida, plano, lugares);
   } else {
-    escrita = relata_e_indexa<false>(leitor, palavras, indice_palavras, saida, plano);
+    escrita = relata_e_indexa<false>(leitor, palavras, indice_palavras, saida, plano, lugares);
   }
   if (leitor.erro != 0) diz_erro_de_leitura(nome, leitor.erro);
   if (eh_falha(escrita)) return escrita;

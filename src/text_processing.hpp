@@ -6,6 +6,7 @@
 
 #include "helper_thread.hpp"
 #include "result.hpp"
+#include "word_places.hpp"
 #include "word_tables.hpp"
 
 /// Scan the text file `nome_arq` once, line by line. For each line, write to
@@ -41,11 +42,14 @@ resultado criar_indice(const char* nome_arq, indice* indice_palavras,
 /// With `saida` null no report is written: the index is filled just the same.
 /// The scan splits its work over the processors of `plano` where it can:
 /// the report made and written in turns with the helper thread, the index
-/// alone of a large file read in two halves.
+/// alone of a large file read in two halves. With `lugares` (begun by
+/// inicia_lugares), every place of every important word is noted there too,
+/// in the order of the text.
 resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
                           const lista_palavras& palavras, std::FILE* saida = stdout,
                           bool em_caracteres = false,
-                          const plano_de_threads& plano = UM_PROCESSADOR);
+                          const plano_de_threads& plano = UM_PROCESSADOR,
+                          lugares_das_palavras* lugares = nullptr);
 
 /// Append to `frase_cod` (a zero-terminated text in a 256-byte buffer) one
 /// pair "LIN COL " per word of `frase`, in order: the word's first position in

@@ -155,3 +155,132 @@ resultado imprimir_indice(const indice& indice_palavras, std::FILE* saida) {
   listagem_em_curso l = {&indice_palavras, -1};
   return escreve_saida(saida, enche_listagem, &l);
 }
+
+namespace {
+
+// The listing with places or counts, made into the output's buffers:
+// where it stands between them.
+struct listagem_com_lugares {
+  const indice* ind;
+  const lista_palavras* palavras;
+  const lugares_das_palavras* lugares;
+  bool todas;
+  bool conta;
+  int proxima;    // the entry being listed, or -1 before the heading
+  bool comecada;  // its word is out
+  leitura_de_lugares cursor;
+  int lidos;  // places read from the cursor, and of them the next to write
+  int escritos;
+  int erro;  // the errno of a failed read of the temporary file, or 0
+};
+
+// Places read from the cursor at once.
+constexpr int LUGARES_POR_LEITURA = 4096;
+long long lin_lidas[LUGARES_POR_LEITURA];
+int col_lidas[LUGARES_POR_LEITURA];
+
+// Room for the widest step of the making: a place, or the total and the newline.
+constexpr std::size_t MAX_PASSO = 64;
+static_assert(MAX_PASSO < MAX_LINHA_DA_LISTAGEM, "a step fits where a line does");
+
+char* escreve_decimal(char* p, unsigned long long v) {
+  char digitos[24];
+  int n = 0;
+  do {
+    digitos[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (n > 0) *p++ = digitos[--n];
+  return p;
+}
+
+char* escreve_lugar(char* p, long long lin, int col) {
+  p = copia_literal(p, " lin:", sizeof " lin:");
+  p = escreve_decimal(p, static_cast<unsigned long long>(lin));
+  p = copia_literal(p, " col:", sizeof " col:");
+  return escreve_decimal(p, static_cast<unsigned long long>(col));
+}
+
+int slot_da_entrada(const listagem_com_lugares& l) {
+  return busca_palavra(l.ind->entrada[l.proxima].palavra, *l.palavras);
+}
+
+// The next places of the entry's word, at `p`, as many as fit before
+// `fim`. Returns the end of what was made; leaves `l.lidos` 0 when the
+// word has no more places.
+char* escreve_lugares(listagem_com_lugares& l, char* p, const char* fim) {
+  while (fim - p >= static_cast<std::ptrdiff_t>(MAX_PASSO)) {
+    if (l.escritos == l.lidos) {
+      l.escritos = 0;
+      l.lidos =
+          le_lugares(*l.lugares, &l.cursor, lin_lidas, col_lidas, LUGARES_POR_LEITURA, &l.erro);
+      if (l.lidos <= 0) {
+        l.lidos = 0;
+        return p;
+      }
+    }
+    p = escreve_lugar(p, lin_lidas[l.escritos] + 1, col_lidas[l.escritos] + 1);
+    ++l.escritos;
+  }
+  return p;
+}
+
+// One step of the entry being listed: its word, its places, its end.
+// Returns the end of what was made.
+char* escreve_passo_da_entrada(listagem_com_lugares& l, char* p, const char* fim) {
+  const palavra_indice& e = l.ind->entrada[l.proxima];
+  const int slot = slot_da_entrada(l);
+  if (!l.comecada) {
+    l.comecada = true;
+    const std::size_t tam = std::strlen(e.palavra);
+    std::memcpy(p, e.palavra, tam);
+    p += tam;
+    if (!l.todas) return escreve_lugar(p, e.lin, e.col);
+    inicia_leitura(*l.lugares, slot, &l.cursor);
+    l.lidos = l.escritos = 0;
+  }
+  if (l.todas) {
+    p = escreve_lugares(l, p, fim);
+    if (l.lidos != 0 || l.erro != 0) return p;  // more to come, or no more to be had
+  }
+  if (l.conta) {
+    p = copia_literal(p, " total:", sizeof " total:");
+    p = escreve_decimal(p, static_cast<unsigned long long>(slot >= 0 ? l.lugares->total[slot] : 0));
+  }
+  *p++ = '\n';
+  l.comecada = false;
+  ++l.proxima;
+  return p;
+}
+
+std::size_t enche_listagem_com_lugares(void* contexto, char* dados, bool* acabou) {
+  listagem_com_lugares& l = *static_cast<listagem_com_lugares*>(contexto);
+  char* p = dados;
+  const char* fim = dados + TAM_SAIDA;
+  if (l.proxima < 0) {
+    p = copia_literal(p, LINHA_REGRA, sizeof LINHA_REGRA);
+    p = copia_literal(p, CABECALHO_DO_INDICE, sizeof CABECALHO_DO_INDICE);
+    p = copia_literal(p, LINHA_REGRA, sizeof LINHA_REGRA);
+    l.proxima = 0;
+  }
+  while (l.proxima < l.ind->num_elem && l.erro == 0 &&
+         fim - p >= static_cast<std::ptrdiff_t>(MAX_LINHA_DA_LISTAGEM)) {
+    p = escreve_passo_da_entrada(l, p, fim - MAX_LINHA_DA_LISTAGEM + MAX_PASSO);
+  }
+  const bool ate_o_fim = l.proxima == l.ind->num_elem && l.erro == 0;
+  *acabou =
+      l.erro != 0 || (ate_o_fim && fim - p >= static_cast<std::ptrdiff_t>(MAX_LINHA_DA_LISTAGEM));
+  if (*acabou && ate_o_fim) p = copia_literal(p, LINHA_REGRA, sizeof LINHA_REGRA);
+  return static_cast<std::size_t>(p - dados);
+}
+
+}  // namespace
+
+resultado imprime_indice_com_lugares(const indice& ind, const lista_palavras& palavras,
+                                     const lugares_das_palavras& lugares, bool todas, bool conta,
+                                     std::FILE* saida) {
+  listagem_com_lugares l = {&ind, &palavras, &lugares, todas, conta, -1, false, {}, 0, 0, 0};
+  const resultado escrita = escreve_saida(saida, enche_listagem_com_lugares, &l);
+  if (eh_falha(escrita)) return escrita;
+  return l.erro != 0 ? resultado{ERRO_DE_LEITURA, l.erro} : FEITO;
+}

@@ -7,6 +7,7 @@
 #include "limits.hpp"
 #include "result.hpp"
 #include "text_input.hpp"
+#include "word_places.hpp"
 
 /// The separator line of the listing and of the line report: 74 hyphens.
 constexpr char LINHA_REGRA[] =
@@ -68,3 +69,15 @@ int buscar_pos_indice(const indice& ind, const char* palavra);
 /// Returns FEITO, or ERRO_DE_ESCRITA with the reason of the write that
 /// failed: nothing more is written then.
 resultado imprimir_indice(const indice& indice_palavras, std::FILE* saida = stdout);
+
+/// imprimir_indice with more on each entry's line: with `todas` (-t), every
+/// place of the word in the order of the text, " lin:L col:C" each, in
+/// place of the first alone; with `conta` (-n), " total:N" at the end, the
+/// number of its places. `palavras` is the list the scan was given, and
+/// `lugares` what it kept, ended by termina_lugares. Returns FEITO,
+/// ERRO_DE_ESCRITA with the reason of the write that failed, or
+/// ERRO_DE_LEITURA with the reason the temporary file could not be read
+/// back; either way nothing more is written then.
+resultado imprime_indice_com_lugares(const indice& ind, const lista_palavras& palavras,
+                                     const lugares_das_palavras& lugares, bool todas, bool conta,
+                                     std::FILE* saida = stdout);

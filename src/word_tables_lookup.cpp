@@ -102,16 +102,39 @@ int retira_nao_vista(palavras_nao_vistas* v, const lista_palavras& lst, const ch
   return slot;
 }
 
-void inicia_varredura(palavras_da_varredura* v, const lista_palavras& palavras) {
+void inicia_varredura(palavras_da_varredura* v, const lista_palavras& palavras,
+                      lugares_das_palavras* lugares) {
   v->palavras = &palavras;
   monta_nao_vistas(palavras, &v->nao_vistas);
+  v->lugares = lugares;
   v->num_achadas = 0;
 }
+
+namespace {
+
+// oferece_se_nao_vista where every place counts: the word stays in the
+// filter once met.
+void anota_se_importante(palavras_da_varredura* v, const char* inicio, int tam, long long lin,
+                         int col) {
+  const int slot = slot_na_tabela_hash(v->nao_vistas.tabela, *v->palavras, inicio, tam);
+  if (slot < 0) return;
+  if (v->nao_vistas.nao_vista[slot]) {
+    v->nao_vistas.nao_vista[slot] = false;
+    v->achadas[v->num_achadas++] = {slot, col, lin};
+  }
+  anota_lugar(v->lugares, slot, lin, col);
+}
+
+}  // namespace
 
 // Out of line even where the whole program is optimized at once: the
 // scans' loops stay small around a call they seldom make.
 [[gnu::noinline]] void oferece_se_nao_vista(palavras_da_varredura* v, const char* inicio, int tam,
                                             long long lin, int col) {
+  if (v->lugares != nullptr) {
+    anota_se_importante(v, inicio, tam, lin, col);
+    return;
+  }
   const int slot = retira_nao_vista(&v->nao_vistas, *v->palavras, inicio, tam);
   if (slot >= 0) v->achadas[v->num_achadas++] = {slot, col, lin};
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "limits.hpp"
+#include "word_places.hpp"
 #include "word_tables.hpp"
 
 /// The first `n` (0 to 255) of the eight bytes at `p` in memory order, as one
@@ -95,16 +96,22 @@ struct palavras_da_varredura {
   };
   const lista_palavras* palavras;
   palavras_nao_vistas nao_vistas;
+  /// Every place of the important words, or null: only their first ones.
+  lugares_das_palavras* lugares;
   int num_achadas;
   achada achadas[MAX_PALAVRAS];  ///< one for each distinct word of the list at most
 };
 
 /// Begin `v` over `palavras`: every distinct nonempty word not met yet.
-void inicia_varredura(palavras_da_varredura* v, const lista_palavras& palavras);
+/// With `lugares`, every place of every important word is noted there as
+/// well, and the filter then keeps every word, met or not.
+void inicia_varredura(palavras_da_varredura* v, const lista_palavras& palavras,
+                      lugares_das_palavras* lugares = nullptr);
 
 /// When the `tam` bytes at `inicio` (FOLGA readable past them), at line
 /// `lin` and column `col`, are an important word not met yet, take it out
-/// of those not met and note where it was met. For the words that
+/// of those not met and note where it was met; with `v->lugares`, note the
+/// place of any important word there. For the words that
 /// pode_ser_nao_vista lets through: rare, so kept out of the scans' loops.
 void oferece_se_nao_vista(palavras_da_varredura* v, const char* inicio, int tam, long long lin,
                           int col);

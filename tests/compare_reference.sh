@@ -1,6 +1,7 @@
 #!/bin/sh
 # Generate texts of several shapes, run the program and the independent
-# rendering on each, and compare the two outputs byte for byte.
+# rendering on each, and compare the two outputs byte for byte: the whole
+# output, and the index with every place and the counts.
 set -eu
 prog=$1 python=$2 tests=$3 work=$4
 rm -rf "$work"
@@ -9,7 +10,11 @@ ulimit -f 524288  # what a run may write, in blocks: many times each report
 for seed in 1 2 3; do
   d="$work/$seed"
   "$python" "$tests/gen_hostile.py" "$d" "$seed"
-  (cd "$d" && "$prog" >actual)
-  "$python" "$tests/reference.py" "$d" >"$d/expected"
-  cmp "$d/expected" "$d/actual"
+  for options in "" "-t" "-n" "-i -t -n"; do
+    # shellcheck disable=SC2086  # the options are words
+    (cd "$d" && "$prog" $options >actual)
+    # shellcheck disable=SC2086
+    "$python" "$tests/reference.py" "$d" $options >"$d/expected"
+    cmp "$d/expected" "$d/actual" || { echo "differs with options '$options', seed $seed"; exit 1; }
+  done
 done

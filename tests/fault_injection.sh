@@ -10,7 +10,11 @@
 #                    on a 64 KiB boundary of the output file;
 #   index.eio.HALF   with -i, on a text long enough to be read in two halves
 #                    at once, a read of the first half (read) or of the
-#                    second (pread64) fails, HALF being first or second.
+#                    second (pread64) fails, HALF being first or second;
+#   temp.enospc.first with -t, on a text of more places than the program
+#                    keeps in memory, the first write of the temporary file
+#                    (pwrite64) fails: the report is whole, no index line is
+#                    listed, one line on stderr, status 1.
 # A read error must give the fault-free run on the file cut after its last
 # line read whole before the fault, one line on stderr and status 1; an
 # interrupted read must change nothing. A failed write must leave standard
@@ -34,9 +38,15 @@ lines=12000
 case $case in index.*) lines=30000 ;; esac  # more than a megabyte
 awk -v n=$lines 'BEGIN { for (i = 0; i < n; i++)
   printf "line %d of w%03dxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx and more\n", i, (i * 7) % 300 }' >texto.txt
+case $case in
+  temp.*)  # 600000 places of one word, more than the program keeps in memory
+    echo a >palavras.txt
+    awk 'BEGIN { for (i = 0; i < 6000; i++) { for (k = 0; k < 100; k++) printf "a "; print "" } }' >texto.txt
+    ;;
+esac
 ulimit -f 200000  # what a run may write, in blocks: a few times the report
 options=
-case $case in index.*) options=-i ;; esac
+case $case in index.*) options=-i ;; temp.*) options=-t ;; esac
 "$prog" $options >clean.out 2>clean.err || { echo "the fault-free run failed"; exit 1; }
 
 # Run the program under strace, tracing SYSCALL on PATH only, with FAULT
@@ -145,7 +155,7 @@ case $file in
     ;;
   output)
     # No fault: the report goes out in writes of 64 KiB and more, the index
-    # after it through the C library's stream in smaller ones.
+    # after it in a smaller one.
     traced write run.out ""
     set -- $(awk 'index($0, "write(") == 1 { r = $0; sub(/.*\) += /, "", r); k = r + 0; end += k
       if (k >= 65536) { if (big++ && prev % 65536) off = off " " prev; prev = end } }
@@ -178,6 +188,19 @@ case $file in
         sub(/\) += -1.*/, ""); n = split($0, a, ", "); print a[n]; exit }' run.trace)
     fi
     want_read_error_at "$k" texto.txt
+    ;;
+  temp)
+    # The temporary file has no name to trace it by: the program writes
+    # nothing else with pwrite64.
+    status=0
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 60 "$strace" -f -qq -o run.trace \
+      -e trace=pwrite64 -e inject=pwrite64:error=ENOSPC:when=1 "$prog" $options >run.out 2>run.err ||
+      status=$?
+    grep -q '^[0-9 ]*pwrite64(' run.trace || { echo "$case: the temporary file was never written"; exit 1; }
+    "$prog" -i $options >clean_index.out 2>/dev/null
+    head -n $(($(wc -l <clean.out) - $(wc -l <clean_index.out))) clean.out >want.out
+    printf 'indexador: arquivo temporario: No space left on device\n' >want.err
+    want_status=1
     ;;
   *) echo "unknown case $case"; exit 2 ;;
 esac

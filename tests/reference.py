@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """A plain, independent rendering of the program's whole output, for checking
 the program against: reads palavras.txt and texto.txt from DIR (or the current
-folder) and writes what the program must write to standard output."""
+folder) and writes what the program must write to standard output. Options
+after DIR, as the program takes them: -i (no line report), -t (every place
+of each indexed word), -n (the count of its places)."""
 import os
 import sys
 
@@ -54,6 +56,7 @@ def ler(caminho):
 
 def main():
     pasta = sys.argv[1] if len(sys.argv) > 1 else "."
+    opcoes = set(sys.argv[2:])
     out = bytearray()
     lista = []
     dados = ler(os.path.join(pasta, "palavras.txt"))
@@ -63,19 +66,24 @@ def main():
             lista.append(t[:-1] if t.endswith(b"\n") else t)
     importantes = set(lista)
     primeira = {}
+    lugares = {}
     dados = ler(os.path.join(pasta, "texto.txt"))
     if dados is not None:
         for lin, linha in enumerate(linhas(dados), 1):
             t = texto(linha)
-            out += REGUA + REGRA + b"%3d " % lin + t + REGRA
+            relato = REGUA + REGRA + b"%3d " % lin + t + REGRA
             for p, col in palavras_de(t):
-                out += b"    %s lin:%d col:%d\n" % (p, lin, col + 1)
-                if p in importantes and p not in primeira:
-                    primeira[p] = (lin, col + 1)
-            out += REGRA
+                relato += b"    %s lin:%d col:%d\n" % (p, lin, col + 1)
+                if p in importantes:
+                    primeira.setdefault(p, (lin, col + 1))
+                    lugares.setdefault(p, []).append((lin, col + 1))
+            if "-i" not in opcoes:
+                out += relato + REGRA
     out += REGRA + b"Indice da primeira ocorrencia das palavras importantes:\n" + REGRA
     for p in sorted(primeira):
-        out += b"%s lin:%d col:%d\n" % ((p,) + primeira[p])
+        todos = lugares[p] if "-t" in opcoes else [primeira[p]]
+        out += p + b"".join(b" lin:%d col:%d" % lc for lc in todos)
+        out += (b" total:%d" % len(lugares[p]) if "-n" in opcoes else b"") + b"\n"
     out += REGRA
     for frase in FRASES:
         cod = b""

@@ -1,0 +1,269 @@
+// The places of the important words: the table, its sorting by word, and
+// the temporary file it goes to when full.
+#include "word_places.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+// A place as kept: its line above the low 8 bits, its column in them.
+std::uint64_t empacota(long long lin, int col) {
+  return static_cast<std::uint64_t>(lin) << 8 | static_cast<std::uint8_t>(col);
+}
+
+// The table, in static storage: the places as met, the slot of each, and
+// the same places sorted by slot (each slot's in the order met).
+std::uint64_t anotados[MAX_LUGARES_NA_MEMORIA];
+std::uint8_t slots_anotados[MAX_LUGARES_NA_MEMORIA];
+std::uint64_t ordenados[MAX_LUGARES_NA_MEMORIA];
+int capacidade_pedida = MAX_LUGARES_NA_MEMORIA;  // NOLINT: set only by the tests
+
+static_assert(MAX_PALAVRAS <= 256, "a slot fits in a byte");
+
+// A block of the file: how many places of each slot it holds, then the
+// places, sorted by slot. The blocks follow one another in the order of
+// the text.
+struct cabecalho_de_bloco {
+  std::uint32_t por_slot[MAX_PALAVRAS];
+};
+constexpr long long TAM_CABECALHO = sizeof(cabecalho_de_bloco);
+
+// Sort the table into `ordenados` by slot, keeping the order met within
+// each slot: count, then place each where its slot's run begins.
+void ordena_tabela(lugares_das_palavras* l) {
+  std::uint32_t inicio[MAX_PALAVRAS] = {};
+  std::memset(l->ultimo_bloco, 0, sizeof l->ultimo_bloco);
+  for (int i = 0; i < l->na_memoria; ++i) ++l->ultimo_bloco[slots_anotados[i]];
+  std::uint32_t soma = 0;
+  for (int s = 0; s < MAX_PALAVRAS; ++s) {
+    inicio[s] = soma;
+    soma += l->ultimo_bloco[s];
+  }
+  for (int i = 0; i < l->na_memoria; ++i) ordenados[inicio[slots_anotados[i]]++] = anotados[i];
+}
+
+// Write all `tam` bytes at `dados` to the file at `onde`. Returns 0 or the errno.
+int escreve_no_temporario(int fd, const void* dados, std::size_t tam, long long onde) {
+  const char* p = static_cast<const char*>(dados);
+  while (tam > 0) {
+    const ssize_t n = pwrite(fd, p, tam, onde);
+    if (n > 0) {
+      p += n;
+      tam -= static_cast<std::size_t>(n);
+      onde += n;
+    } else if (n == 0) {
+      return EIO;
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
+}
+
+// Read all `tam` bytes at `onde` of the file into `dados`. Returns 0 or the errno.
+int le_do_temporario(int fd, void* dados, std::size_t tam, long long onde) {
+  char* p = static_cast<char*>(dados);
+  while (tam > 0) {
+    const ssize_t n = pread(fd, p, tam, onde);
+    if (n > 0) {
+      p += n;
+      tam -= static_cast<std::size_t>(n);
+      onde += n;
+    } else if (n == 0) {
+      return EIO;  // the file is shorter than what was written to it
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
+}
+
+// A new temporary file, already unlinked, in $TMPDIR or the system's
+// folder: with O_TMPFILE where the file system has it, made and unlinked
+// at once otherwise. Returns its descriptor, or -1 with `*erro` set.
+int cria_temporario(int* erro) {
+  const char* pasta = std::getenv("TMPDIR");
+  if (pasta == nullptr || *pasta == '\0') pasta = P_tmpdir;
+  int fd = open(pasta, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    *erro = errno;
+    return -1;
+  }
+  char nome[PATH_MAX];
+  if (std::snprintf(nome, sizeof nome, "%s/indexador.XXXXXX", pasta) >=
+      static_cast<int>(sizeof nome)) {
+    *erro = ENAMETOOLONG;
+    return -1;
+  }
+  fd = mkostemp(nome, O_CLOEXEC);
+  if (fd < 0) {
+    *erro = errno;
+    return -1;
+  }
+  unlink(nome);
+  return fd;
+}
+
+// The table, sorted, to the end of the file as one block; the table is
+// then empty. On a failure, the first reason is kept.
+void despeja_tabela(lugares_das_palavras* l) {
+  if (l->na_memoria == 0) return;
+  if (l->erro == 0 && l->fd < 0) l->fd = cria_temporario(&l->erro);
+  if (l->erro == 0) {
+    ordena_tabela(l);
+    cabecalho_de_bloco c;
+    std::memcpy(c.por_slot, l->ultimo_bloco, sizeof c.por_slot);
+    const std::size_t tam = static_cast<std::size_t>(l->na_memoria) * sizeof ordenados[0];
+    l->erro = escreve_no_temporario(l->fd, &c, sizeof c, l->tam_arquivo);
+    if (l->erro == 0)
+      l->erro = escreve_no_temporario(l->fd, ordenados, tam, l->tam_arquivo + TAM_CABECALHO);
+    if (l->erro == 0) l->tam_arquivo += TAM_CABECALHO + static_cast<long long>(tam);
+  }
+  l->na_memoria = 0;
+}
+
+// Where the places of `slot` begin among those of a block whose counts
+// are `por_slot`, and how many there are of all.
+long long antes_do_slot(const std::uint32_t* por_slot, int slot) {
+  long long n = 0;
+  for (int s = 0; s < slot; ++s) n += por_slot[s];
+  return n;
+}
+
+// Move the cursor to the next block of the file that holds places of its
+// slot. Returns false at the end of the file, or on a failed read (0 or
+// the errno in `*erro`).
+bool proximo_bloco(const lugares_das_palavras& l, leitura_de_lugares* c, int* erro) {
+  while (c->bloco >= 0 && c->bloco < l.tam_arquivo) {
+    cabecalho_de_bloco cab;
+    *erro = le_do_temporario(l.fd, &cab, sizeof cab, c->bloco);
+    if (*erro != 0) return false;
+    const long long antes = antes_do_slot(cab.por_slot, c->slot);
+    const long long todos = antes_do_slot(cab.por_slot, MAX_PALAVRAS);
+    c->restam = cab.por_slot[c->slot];
+    c->proximo = c->bloco + TAM_CABECALHO + antes * static_cast<long long>(sizeof(std::uint64_t));
+    c->bloco += TAM_CABECALHO + todos * static_cast<long long>(sizeof(std::uint64_t));
+    if (c->restam > 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares) {
+  l->guarda_lugares = guarda_lugares;
+  std::memset(l->total, 0, sizeof l->total);
+  l->na_memoria = 0;
+  // Only counted, the places need no more room than the last ones.
+  l->capacidade = guarda_lugares ? capacidade_pedida : 2 * LUGARES_DESFEITOS;
+  l->fd = -1;
+  l->tam_arquivo = 0;
+  l->erro = 0;
+  l->fechado = false;
+}
+
+// Make room in the full table: all but its last LUGARES_DESFEITOS places go
+// to the file (or, where places are only counted, are let go), and those
+// move to its front.
+void abre_espaco(lugares_das_palavras* l) {
+  const int ficam = LUGARES_DESFEITOS;
+  const int saem = l->na_memoria - ficam;
+  if (l->guarda_lugares && l->erro == 0) {
+    l->na_memoria = saem;
+    despeja_tabela(l);
+  }
+  std::memmove(anotados, anotados + saem, ficam * sizeof anotados[0]);
+  std::memmove(slots_anotados, slots_anotados + saem, ficam * sizeof slots_anotados[0]);
+  l->na_memoria = ficam;
+}
+
+void anota_lugar(lugares_das_palavras* l, int slot, long long lin, int col) {
+  ++l->total[slot];
+  if (l->na_memoria == l->capacidade) abre_espaco(l);
+  anotados[l->na_memoria] = empacota(lin, col);
+  slots_anotados[l->na_memoria] = static_cast<std::uint8_t>(slot);
+  ++l->na_memoria;
+}
+
+void desfaz_lugares_desde(lugares_das_palavras* l, long long lin) {
+  const std::uint64_t desde = empacota(lin, 0);
+  while (l->na_memoria > 0 && anotados[l->na_memoria - 1] >= desde) {
+    --l->na_memoria;
+    --l->total[slots_anotados[l->na_memoria]];
+  }
+}
+
+resultado termina_lugares(lugares_das_palavras* l) {
+  l->fechado = true;
+  if (!l->guarda_lugares) return FEITO;
+  if (l->erro == 0) {
+    if (l->fd >= 0) {
+      if (l->na_memoria > 0) despeja_tabela(l);  // all in the file, in its order
+    } else {
+      ordena_tabela(l);  // all in the table
+    }
+  }
+  return l->erro == 0 ? FEITO : resultado{ERRO_DE_ESCRITA, l->erro};
+}
+
+void libera_lugares(lugares_das_palavras* l) {
+  if (l->fd >= 0) close(l->fd);
+  l->fd = -1;
+}
+
+void inicia_leitura(const lugares_das_palavras& l, int slot, leitura_de_lugares* c) {
+  c->slot = slot;
+  if (l.fd >= 0) {
+    c->bloco = 0;
+    c->restam = 0;
+    c->proximo = 0;
+    return;
+  }
+  c->bloco = -1;
+  c->restam = l.ultimo_bloco[slot];
+  c->proximo = antes_do_slot(l.ultimo_bloco, slot);
+}
+
+int le_lugares(const lugares_das_palavras& l, leitura_de_lugares* c, long long* lin, int* col,
+               int max, int* erro) {
+  *erro = 0;
+  if (c->restam == 0 && !proximo_bloco(l, c, erro)) return *erro != 0 ? -1 : 0;
+  const int n = static_cast<int>(c->restam < max ? c->restam : max);
+  const std::uint64_t* de = ordenados + (c->bloco < 0 ? c->proximo : 0);
+  static std::uint64_t lidos[MAX_LUGARES_NA_MEMORIA / 64];  // a piece of a block of the file
+  if (c->bloco >= 0) {
+    const int cabe =
+        n < static_cast<int>(std::size(lidos)) ? n : static_cast<int>(std::size(lidos));
+    *erro =
+        le_do_temporario(l.fd, lidos, static_cast<std::size_t>(cabe) * sizeof lidos[0], c->proximo);
+    if (*erro != 0) return -1;
+    c->proximo += cabe * static_cast<long long>(sizeof lidos[0]);
+    c->restam -= cabe;
+    for (int i = 0; i < cabe; ++i) {
+      lin[i] = static_cast<long long>(lidos[i] >> 8);
+      col[i] = static_cast<int>(lidos[i] & 0xFFU);
+    }
+    return cabe;
+  }
+  c->proximo += n;
+  c->restam -= n;
+  for (int i = 0; i < n; ++i) {
+    lin[i] = static_cast<long long>(de[i] >> 8);
+    col[i] = static_cast<int>(de[i] & 0xFFU);
+  }
+  return n;
+}
+
+void limita_lugares_na_memoria(int n) {
+  constexpr int MENOR = 2 * LUGARES_DESFEITOS;
+  capacidade_pedida = n < MENOR ? MENOR : (n > MAX_LUGARES_NA_MEMORIA ? MAX_LUGARES_NA_MEMORIA : n);
+}

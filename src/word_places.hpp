@@ -1,0 +1,82 @@
+// Every place of the important words, for -t, and how many places each
+// has, for -n: kept while the text is scanned, in the order of the text,
+// in a fixed table in static storage and, once it fills, in a temporary
+// file; read back a word at a time, in any order of the words, when the
+// index is listed. Memory stays the same whatever the text: the file takes
+// what the table cannot hold.
+#pragma once
+
+#include <cstdint>
+
+#include "limits.hpp"
+#include "result.hpp"
+
+/// Places held in memory before the table goes to the temporary file:
+/// 8 bytes each, twice (as met, and sorted by word), and one byte for its word.
+inline constexpr int MAX_LUGARES_NA_MEMORIA = 1 << 19;
+
+/// The last places noted that stay in memory when the table goes to the
+/// file, so that desfaz_lugares_desde can take them back: more than the
+/// words of one line.
+inline constexpr int LUGARES_DESFEITOS = 256;
+
+/// What a scan keeps of the places.
+struct lugares_das_palavras {
+  bool guarda_lugares;                       ///< every place is kept (-t), not only counted
+  long long total[MAX_PALAVRAS];             ///< places of each list slot, met so far
+  int na_memoria;                            ///< places in the table, not yet in the file
+  int capacidade;                            ///< places the table takes before it goes to the file
+  int fd;                                    ///< the temporary file, or -1 while none was needed
+  long long tam_arquivo;                     ///< bytes written to it
+  int erro;                                  ///< the errno of the first failure of the file, or 0
+  bool fechado;                              ///< termina_lugares was called
+  std::uint32_t ultimo_bloco[MAX_PALAVRAS];  ///< per slot, places of the table's last sorting
+};
+
+/// Begin `l` for a scan: no place met; with `guarda_lugares`, every place is
+/// kept, otherwise only counted. One scan at a time: the table is the
+/// program's own.
+void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares);
+
+/// Note that the word of list slot `slot` (0 to MAX_PALAVRAS - 1) occurs at
+/// line `lin` (from 0, below 2^55) and column `col` (from 0, below 256). When
+/// the table is full, it goes to the temporary file first; once the file
+/// has failed, places are counted and no longer kept.
+void anota_lugar(lugares_das_palavras* l, int slot, long long lin, int col);
+
+/// Take back the places noted last at line `lin` or after it: the walk of
+/// whole lines may offer the words of a line twice where it stops and
+/// leaves that line to the line reader. At most LUGARES_DESFEITOS of them.
+void desfaz_lugares_desde(lugares_das_palavras* l, long long lin);
+
+/// End the scan's keeping: the places are then ready to be read. Returns
+/// FEITO, or ERRO_DE_ESCRITA with the reason when the temporary file could
+/// not be made or written (then some places are lost, and none may be
+/// listed as if all were there).
+resultado termina_lugares(lugares_das_palavras* l);
+
+/// Give back the temporary file, if one was made. The file was made
+/// already unlinked, so nothing is left behind on any exit.
+void libera_lugares(lugares_das_palavras* l);
+
+/// A cursor over the places of one slot, in the order of the text.
+struct leitura_de_lugares {
+  int slot;
+  long long bloco;    ///< where the next block of the file begins, or -1 for the table
+  long long restam;   ///< places of the slot not yet read from the block being read
+  long long proximo;  ///< where in that block (file offset, or table index) the next one is
+};
+
+/// Begin reading the places of `slot`, after termina_lugares.
+void inicia_leitura(const lugares_das_palavras& l, int slot, leitura_de_lugares* c);
+
+/// Read the next places of the cursor's slot into `lin` and `col` (from 0),
+/// at most `max` of them. Returns how many (0 when none is left), or -1 when
+/// the temporary file cannot be read, its errno in `*erro`.
+int le_lugares(const lugares_das_palavras& l, leitura_de_lugares* c, long long* lin, int* col,
+               int max, int* erro);
+
+/// For the tests: let the table take at most `n` (2 * LUGARES_DESFEITOS to
+/// MAX_LUGARES_NA_MEMORIA) places before it goes to the temporary file,
+/// from the next inicia_lugares.
+void limita_lugares_na_memoria(int n);
