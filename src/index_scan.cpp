@@ -127,9 +127,9 @@ long long inicio_da_segunda_metade(int fd, long long inicio) {
 // then taken from the second, their lines counted on. The second half's
 // reader starts after a newline, so its lines are the ones a single scan
 // would find there; a read error in the first half ends the text there,
-// one in the second after the first's lines. Otherwise, where no thread
-// can be had, and where every place is noted (in the order of the text,
-// which one scan gives), one scan.
+// one in the second after the first's lines; the places of the second,
+// where every place is noted, follow those of the first. Otherwise, and
+// where no thread can be had, one scan.
 template <bool CARACTERES>
 void indexa_em_partes(leitor_linhas& leitor, const lista_palavras& palavras,
                       indice* indice_palavras, const plano_de_threads& plano,
@@ -137,16 +137,20 @@ void indexa_em_partes(leitor_linhas& leitor, const lista_palavras& palavras,
   static leitor_linhas leitor_da_segunda;
   static parte_do_texto primeira;
   static parte_do_texto segunda;
+  static lugares_das_palavras lugares_da_segunda;
   const long long inicio = lseek(leitor.fd, 0, SEEK_CUR);
-  const long long meio = plano.auxiliar == nullptr || lugares != nullptr
-                             ? -1
-                             : inicio_da_segunda_metade(leitor.fd, inicio);
+  const long long meio =
+      plano.auxiliar == nullptr ? -1 : inicio_da_segunda_metade(leitor.fd, inicio);
   bool em_metades = false;
   if (meio >= 0) {
     inicia_leitor_em(&leitor_da_segunda, leitor.fd, meio);
     segunda.leitor = &leitor_da_segunda;
     segunda.lista = &palavras;
     segunda.lugares = nullptr;
+    if (lugares != nullptr) {
+      inicia_lugares(&lugares_da_segunda, lugares->guarda_lugares, 1);
+      segunda.lugares = &lugares_da_segunda;
+    }
     em_metades = entrega_ao_ajudante(plano, indexa_parte_ao_lado<CARACTERES>, &segunda);
     if (em_metades) limita_leitor(&leitor, meio - inicio);
   }
@@ -158,10 +162,13 @@ void indexa_em_partes(leitor_linhas& leitor, const lista_palavras& palavras,
     espera_o_ajudante(plano);
     if (leitor.erro == 0) {
       junta_a_parte_seguinte(&primeira.importantes, segunda.importantes, primeira.linhas);
+      if (lugares != nullptr) junta_lugares(lugares, &lugares_da_segunda, primeira.linhas);
       leitor.erro = leitor_da_segunda.erro;
       // The descriptor left where one scan would leave it, past the bytes
       // read: whoever shares it (standard input) reads on from there.
       lseek(leitor.fd, leitor_da_segunda.posicao, SEEK_SET);
+    } else if (lugares != nullptr) {
+      libera_lugares(&lugares_da_segunda);  // the text ended in the first half
     }
   }
   poe_achadas_no_indice(&primeira.importantes, indice_palavras);

@@ -17,7 +17,8 @@
 /// error in either half is left in `leitor->erro`, and ends the text where
 /// it struck. The buffers are in static storage: one scan at a time.
 /// With `lugares`, every place of every important word is noted there too,
-/// in the order of the text, by one scan.
+/// in the order of the text: in two halves, those of the second half in
+/// the program's second table of places, following those of the first.
 void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras, indice* ind,
                           bool em_caracteres, const plano_de_threads& plano,
                           lugares_das_palavras* lugares);

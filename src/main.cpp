@@ -81,18 +81,11 @@ bool eh_texto_curto(int fd) {
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < MENOR_TEXTO_EM_DOIS;
 }
 
-// Scan the text into the index, with its report unless -i, on the
-// processors planned for it here, noting every place in `lugares` (or
-// null). Returns what the scan returned.
-resultado indexa_o_texto(const entradas& e, const opcoes& op, indice* indice_palavras,
-                         const lista_palavras& palavras, lugares_das_palavras* lugares) {
-  if (e.texto < 0) return FEITO;
-  const plano_de_threads plano = eh_texto_curto(e.texto) ? UM_PROCESSADOR : planeja_threads();
-  const resultado r =
-      criar_indice_fd(e.texto, op.texto, indice_palavras, palavras, op.so_indice ? nullptr : stdout,
-                      op.em_caracteres, plano, lugares);
-  encerra_threads(plano);
-  return r;
+// The processors the run uses, decided here once for all of it: two where
+// there is a text to scan that is not a short regular file and the
+// program may use two.
+plano_de_threads planeja_a_corrida(const entradas& e) {
+  return e.texto >= 0 && !eh_texto_curto(e.texto) ? planeja_threads() : UM_PROCESSADOR;
 }
 
 // The temporary file of the places failed with `erro`: said, and what was
@@ -108,14 +101,15 @@ int falha_do_temporario(int erro) {
 // the places could not be kept or read back, or output was lost.
 int imprime_indice_e_frases(const opcoes& op, const indice& indice_palavras,
                             const lista_palavras& palavras, lugares_das_palavras* lugares,
-                            int status) {
+                            int status, const plano_de_threads& plano) {
   resultado escrita = FEITO;
   if (lugares == nullptr) {
     escrita = imprimir_indice(indice_palavras);
   } else {
     const resultado guardados = termina_lugares(lugares);
     if (!eh_falha(guardados))
-      escrita = imprime_indice_com_lugares(indice_palavras, palavras, *lugares, op.todas, op.conta);
+      escrita = imprime_indice_com_lugares(indice_palavras, palavras, *lugares, op.todas, op.conta,
+                                           stdout, plano);
     libera_lugares(lugares);
     // Places lost: no index is listed as if it were whole, and nothing follows.
     if (eh_falha(guardados)) return falha_do_temporario(guardados.erro);
@@ -123,6 +117,38 @@ int imprime_indice_e_frases(const opcoes& op, const indice& indice_palavras,
   }
   if (!eh_falha(escrita)) escrita = imprime_frases(indice_palavras, op.frases, op.num_frases);
   return fecha_saida(escrita.erro) != 0 ? 1 : status;
+}
+
+// Scan the text into the index, with its report unless -i, noting every
+// place where -t or -n asks for them, then list the index and the phrases,
+// on the processors of `plano`. `status` is the exit status so far.
+// Returns the exit status.
+int indexa_e_lista(entradas& e, const opcoes& op, const lista_palavras& palavras, int status,
+                   const plano_de_threads& plano) {
+  static indice indice_palavras;
+  indice_palavras.num_elem = 0;
+  static lugares_das_palavras lugares;
+  lugares_das_palavras* const com_lugares = op.todas || op.conta ? &lugares : nullptr;
+  if (com_lugares != nullptr) inicia_lugares(com_lugares, op.todas);
+  resultado varredura = FEITO;
+  if (e.texto >= 0) {
+    varredura =
+        criar_indice_fd(e.texto, op.texto, &indice_palavras, palavras,
+                        op.so_indice ? nullptr : stdout, op.em_caracteres, plano, com_lugares);
+  }
+  fecha_entradas(e, op);
+  switch (varredura.estado) {
+    case ENTRADA_E_SAIDA:
+      return 1;  // nothing may be written: it would land in the text
+    case ERRO_DE_ESCRITA:
+      return fecha_saida(varredura.erro);
+    case ERRO_DE_LEITURA:
+      status = 1;
+      break;
+    case COMPLETO:
+      break;
+  }
+  return imprime_indice_e_frases(op, indice_palavras, palavras, com_lugares, status, plano);
 }
 
 }  // namespace
@@ -141,28 +167,13 @@ int main(int argc, char* argv[]) {
   // The tables live as long as the run, in static storage: on the stack
   // they would ask more of it than small stacks hold.
   static lista_palavras palavras;
-  static indice indice_palavras;
-  indice_palavras.num_elem = 0;
   palavras.num_elem = 0;
   int status = 0;
   if (e.palavras != nullptr && eh_falha(le_palavras_de(e.palavras, op.palavras, &palavras))) {
     status = 1;
   }
-  static lugares_das_palavras lugares;
-  lugares_das_palavras* const com_lugares = op.todas || op.conta ? &lugares : nullptr;
-  if (com_lugares != nullptr) inicia_lugares(com_lugares, op.todas);
-  const resultado varredura = indexa_o_texto(e, op, &indice_palavras, palavras, com_lugares);
-  fecha_entradas(e, op);
-  switch (varredura.estado) {
-    case ENTRADA_E_SAIDA:
-      return 1;  // nothing may be written: it would land in the text
-    case ERRO_DE_ESCRITA:
-      return fecha_saida(varredura.erro);
-    case ERRO_DE_LEITURA:
-      status = 1;
-      break;
-    case COMPLETO:
-      break;
-  }
-  return imprime_indice_e_frases(op, indice_palavras, palavras, com_lugares, status);
+  const plano_de_threads plano = planeja_a_corrida(e);
+  status = indexa_e_lista(e, op, palavras, status, plano);
+  encerra_threads(plano);
+  return status;
 }

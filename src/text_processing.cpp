@@ -170,6 +170,42 @@ static_assert(MAX_RELATORIO <= MAX_PEDACO, "a line report fits in a reserved pie
   return p + colunas.tam[c];
 }
 
+// The words of a line that the filter let through: their offsets, lengths
+// and columns as printed. A line of 255 bytes holds at most 128 words.
+struct candidatos_da_linha {
+  int col[TAM_TEXTO / 2];
+  int tam[TAM_TEXTO / 2];
+  int coluna[TAM_TEXTO / 2];
+};
+
+// The word lines of the line mapped in `mapa`, at `p`, where every place of
+// the important words counts: a quarter of the words may then pass the
+// filter, and a branch on each would be mispredicted as often, so those it
+// lets through are noted with no branch and offered after the line.
+// Returns the end of what was written.
+template <bool CARACTERES>
+[[gnu::always_inline]] inline char* relata_palavras_notando_candidatos(
+    char* p, const char* linha, mapa_linha* mapa, const sufixo_linha& sl,
+    palavras_da_varredura* importantes, long long lin) {
+  candidatos_da_linha cand;
+  int num = 0;
+  int pos = 0;
+  int col = 0;
+  int tam = 0;
+  while ((tam = proxima_palavra(mapa, &col, &pos)) > 0) {
+    const char* inicio = linha + col;
+    const int c = coluna_no_mapa<CARACTERES>(*mapa, col);
+    p = escreve_palavra(p, inicio, tam, sl, c);
+    cand.col[num] = col;
+    cand.tam[num] = tam;
+    cand.coluna[num] = c;
+    num += pode_ser_nao_vista(importantes->nao_vistas, inicio, tam) ? 1 : 0;
+  }
+  for (int k = 0; k < num; ++k)
+    oferece_se_nao_vista(importantes, linha + cand.col[k], cand.tam[k], lin, cand.coluna[k]);
+  return p;
+}
+
 // The scan with its report, made a buffer at a time: where it stands
 // between buffers, which may be made on different threads.
 struct relatorio_em_curso {
@@ -180,15 +216,16 @@ struct relatorio_em_curso {
 };
 
 // The next lines' reports, as many as surely fit in TAM_SAIDA bytes at
-// `dados`; sets `*acabou` at the end of the text. Made twice (bytes and
-// characters); its per-line and per-word helpers are forced inline, since
-// with two callers the compiler would call some of them. A formatted print
+// `dados`; sets `*acabou` at the end of the text. Made for bytes and for
+// characters, and for the first places alone and for every place (TODAS);
+// its per-line and per-word helpers are forced inline, since with several
+// callers the compiler would call some of them. A formatted print
 // per output line would cost more than the scan itself, and the system
 // takes large writes for less per byte than small ones. Each line is read
 // straight into its place in the report, so it is not copied again. What
 // a read past a line's text sees there is always defined: the buffers are
 // in static storage, zero until written.
-template <bool CARACTERES>
+template <bool CARACTERES, bool TODAS>
 [[gnu::noinline]] std::size_t enche_relatorio(void* contexto, char* dados, bool* acabou) {
   relatorio_em_curso& r = *static_cast<relatorio_em_curso*>(contexto);
   leitor_linhas* const leitor = r.leitor;
@@ -211,12 +248,16 @@ template <bool CARACTERES>
     int col = 0;
     int tam = 0;
     // Words are taken in place; only one to be indexed is copied out.
-    while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
-      const char* inicio = linha + col;
-      const int c = coluna_no_mapa<CARACTERES>(mapa, col);
-      p = escreve_palavra(p, inicio, tam, sl, c);
-      if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
-        oferece_se_nao_vista(&importantes, inicio, tam, lin, c);
+    if constexpr (TODAS) {
+      p = relata_palavras_notando_candidatos<CARACTERES>(p, linha, &mapa, sl, &importantes, lin);
+    } else {
+      while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
+        const char* inicio = linha + col;
+        const int c = coluna_no_mapa<CARACTERES>(mapa, col);
+        p = escreve_palavra(p, inicio, tam, sl, c);
+        if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
+          oferece_se_nao_vista(&importantes, inicio, tam, lin, c);
+        }
       }
     }
     usado = static_cast<std::size_t>(copia_bytes(p, LINHA_REGRA) - dados);
@@ -232,12 +273,14 @@ template <bool CARACTERES>
 resultado relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras,
                           indice* indice_palavras, std::FILE* saida, const plano_de_threads& plano,
                           lugares_das_palavras* lugares) {
-  relatorio_em_curso r;
+  static relatorio_em_curso r;  // one scan at a time; too large for small stacks
   r.leitor = &leitor;
   inicia_varredura(&r.importantes, palavras, lugares);
   poe_na_primeira_linha(r.n);
   r.lin = 0;
-  const resultado escrita = escreve_saida(saida, enche_relatorio<CARACTERES>, &r, plano);
+  const enche_saida enche =
+      lugares != nullptr ? enche_relatorio<CARACTERES, true> : enche_relatorio<CARACTERES, false>;
+  const resultado escrita = escreve_saida(saida, enche, &r, plano);
   poe_achadas_no_indice(&r.importantes, indice_palavras);
   return escrita;
 }

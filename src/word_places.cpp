@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -12,21 +13,25 @@
 #include <cstring>
 #include <iterator>
 
+// A table, in static storage: the places as met, the slot of each, and the
+// same places sorted by slot (each slot's in the order met).
+struct tabela_de_lugares {
+  std::uint64_t anotados[MAX_LUGARES_NA_MEMORIA];
+  std::uint8_t slots[MAX_LUGARES_NA_MEMORIA];
+  std::uint64_t ordenados[MAX_LUGARES_NA_MEMORIA];
+};
+
 namespace {
+
+tabela_de_lugares tabelas[NUM_TABELAS_DE_LUGARES];
+int capacidade_pedida = MAX_LUGARES_NA_MEMORIA;  // NOLINT: set only by the tests
+
+static_assert(MAX_PALAVRAS <= 256, "a slot fits in a byte");
 
 // A place as kept: its line above the low 8 bits, its column in them.
 std::uint64_t empacota(long long lin, int col) {
   return static_cast<std::uint64_t>(lin) << 8 | static_cast<std::uint8_t>(col);
 }
-
-// The table, in static storage: the places as met, the slot of each, and
-// the same places sorted by slot (each slot's in the order met).
-std::uint64_t anotados[MAX_LUGARES_NA_MEMORIA];
-std::uint8_t slots_anotados[MAX_LUGARES_NA_MEMORIA];
-std::uint64_t ordenados[MAX_LUGARES_NA_MEMORIA];
-int capacidade_pedida = MAX_LUGARES_NA_MEMORIA;  // NOLINT: set only by the tests
-
-static_assert(MAX_PALAVRAS <= 256, "a slot fits in a byte");
 
 // A block of the file: how many places of each slot it holds, then the
 // places, sorted by slot. The blocks follow one another in the order of
@@ -39,15 +44,16 @@ constexpr long long TAM_CABECALHO = sizeof(cabecalho_de_bloco);
 // Sort the table into `ordenados` by slot, keeping the order met within
 // each slot: count, then place each where its slot's run begins.
 void ordena_tabela(lugares_das_palavras* l) {
+  tabela_de_lugares& t = *l->tabela;
   std::uint32_t inicio[MAX_PALAVRAS] = {};
   std::memset(l->ultimo_bloco, 0, sizeof l->ultimo_bloco);
-  for (int i = 0; i < l->na_memoria; ++i) ++l->ultimo_bloco[slots_anotados[i]];
+  for (int i = 0; i < l->na_memoria; ++i) ++l->ultimo_bloco[t.slots[i]];
   std::uint32_t soma = 0;
   for (int s = 0; s < MAX_PALAVRAS; ++s) {
     inicio[s] = soma;
     soma += l->ultimo_bloco[s];
   }
-  for (int i = 0; i < l->na_memoria; ++i) ordenados[inicio[slots_anotados[i]]++] = anotados[i];
+  for (int i = 0; i < l->na_memoria; ++i) t.ordenados[inicio[t.slots[i]]++] = t.anotados[i];
 }
 
 // Write all `tam` bytes at `dados` to the file at `onde`. Returns 0 or the errno.
@@ -122,10 +128,11 @@ void despeja_tabela(lugares_das_palavras* l) {
     ordena_tabela(l);
     cabecalho_de_bloco c;
     std::memcpy(c.por_slot, l->ultimo_bloco, sizeof c.por_slot);
-    const std::size_t tam = static_cast<std::size_t>(l->na_memoria) * sizeof ordenados[0];
+    const std::size_t tam = static_cast<std::size_t>(l->na_memoria) * sizeof(std::uint64_t);
     l->erro = escreve_no_temporario(l->fd, &c, sizeof c, l->tam_arquivo);
     if (l->erro == 0)
-      l->erro = escreve_no_temporario(l->fd, ordenados, tam, l->tam_arquivo + TAM_CABECALHO);
+      l->erro =
+          escreve_no_temporario(l->fd, l->tabela->ordenados, tam, l->tam_arquivo + TAM_CABECALHO);
     if (l->erro == 0) l->tam_arquivo += TAM_CABECALHO + static_cast<long long>(tam);
   }
   l->na_memoria = 0;
@@ -142,7 +149,7 @@ long long antes_do_slot(const std::uint32_t* por_slot, int slot) {
 // Move the cursor to the next block of the file that holds places of its
 // slot. Returns false at the end of the file, or on a failed read (0 or
 // the errno in `*erro`).
-bool proximo_bloco(const lugares_das_palavras& l, leitura_de_lugares* c, int* erro) {
+bool proximo_bloco_no_arquivo(const lugares_das_palavras& l, leitura_de_lugares* c, int* erro) {
   while (c->bloco >= 0 && c->bloco < l.tam_arquivo) {
     cabecalho_de_bloco cab;
     *erro = le_do_temporario(l.fd, &cab, sizeof cab, c->bloco);
@@ -157,18 +164,39 @@ bool proximo_bloco(const lugares_das_palavras& l, leitura_de_lugares* c, int* er
   return false;
 }
 
-}  // namespace
+// The cursor `c` at the start of the places of its slot in the part `l`.
+void inicia_na_parte(const lugares_das_palavras& l, leitura_de_lugares* c) {
+  c->parte = &l;
+  if (l.fd >= 0) {
+    c->bloco = 0;
+    c->restam = 0;
+    c->proximo = 0;
+    return;
+  }
+  c->bloco = -1;
+  c->restam = l.ultimo_bloco[c->slot];
+  c->proximo = antes_do_slot(l.ultimo_bloco, c->slot);
+}
 
-void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares) {
-  l->guarda_lugares = guarda_lugares;
-  std::memset(l->total, 0, sizeof l->total);
-  l->na_memoria = 0;
-  // Only counted, the places need no more room than the last ones.
-  l->capacidade = guarda_lugares ? capacidade_pedida : 2 * LUGARES_DESFEITOS;
-  l->fd = -1;
-  l->tam_arquivo = 0;
-  l->erro = 0;
-  l->fechado = false;
+// Whether the cursor has places of its slot left to read, once moved to
+// the next block of its part's file, or to the next part, where it needs
+// to. False at their end, or on a failed read (the errno in `*erro`).
+bool ha_lugares(leitura_de_lugares* c, int* erro) {
+  while (c->restam == 0) {
+    if (proximo_bloco_no_arquivo(*c->parte, c, erro)) return true;
+    if (*erro != 0 || c->parte->seguinte == nullptr) return false;
+    c->linhas_antes += c->parte->linhas_antes_da_seguinte;
+    inicia_na_parte(*c->parte->seguinte, c);
+  }
+  return true;
+}
+
+// The `n` places at `de` into `lin` and `col`, their lines counted on by `antes`.
+void desempacota(const std::uint64_t* de, int n, long long antes, long long* lin, int* col) {
+  for (int i = 0; i < n; ++i) {
+    lin[i] = static_cast<long long>(de[i] >> 8) + antes;
+    col[i] = static_cast<int>(de[i] & 0xFFU);
+  }
 }
 
 // Make room in the full table: all but its last LUGARES_DESFEITOS places go
@@ -181,33 +209,63 @@ void abre_espaco(lugares_das_palavras* l) {
     l->na_memoria = saem;
     despeja_tabela(l);
   }
-  std::memmove(anotados, anotados + saem, ficam * sizeof anotados[0]);
-  std::memmove(slots_anotados, slots_anotados + saem, ficam * sizeof slots_anotados[0]);
+  tabela_de_lugares& t = *l->tabela;
+  std::memmove(t.anotados, t.anotados + saem, ficam * sizeof t.anotados[0]);
+  std::memmove(t.slots, t.slots + saem, ficam * sizeof t.slots[0]);
   l->na_memoria = ficam;
+}
+
+}  // namespace
+
+void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares, int tabela) {
+  l->guarda_lugares = guarda_lugares;
+  std::memset(l->total, 0, sizeof l->total);
+  l->na_memoria = 0;
+  // Only counted, the places need no more room than the last ones.
+  l->capacidade = guarda_lugares ? capacidade_pedida : 2 * LUGARES_DESFEITOS;
+  l->fd = -1;
+  l->tam_arquivo = 0;
+  l->erro = 0;
+  l->tabela = &tabelas[static_cast<unsigned>(tabela) % NUM_TABELAS_DE_LUGARES];
+  l->seguinte = nullptr;
+  l->linhas_antes_da_seguinte = 0;
 }
 
 void anota_lugar(lugares_das_palavras* l, int slot, long long lin, int col) {
   ++l->total[slot];
   if (l->na_memoria == l->capacidade) abre_espaco(l);
-  anotados[l->na_memoria] = empacota(lin, col);
-  slots_anotados[l->na_memoria] = static_cast<std::uint8_t>(slot);
+  l->tabela->anotados[l->na_memoria] = empacota(lin, col);
+  l->tabela->slots[l->na_memoria] = static_cast<std::uint8_t>(slot);
   ++l->na_memoria;
 }
 
 void desfaz_lugares_desde(lugares_das_palavras* l, long long lin) {
   const std::uint64_t desde = empacota(lin, 0);
-  while (l->na_memoria > 0 && anotados[l->na_memoria - 1] >= desde) {
+  const tabela_de_lugares& t = *l->tabela;
+  while (l->na_memoria > 0 && t.anotados[l->na_memoria - 1] >= desde) {
     --l->na_memoria;
-    --l->total[slots_anotados[l->na_memoria]];
+    --l->total[t.slots[l->na_memoria]];
   }
 }
 
+void junta_lugares(lugares_das_palavras* l, lugares_das_palavras* seguinte,
+                   long long linhas_antes) {
+  l->seguinte = seguinte;
+  l->linhas_antes_da_seguinte = linhas_antes;
+}
+
+long long total_de_lugares(const lugares_das_palavras& l, int slot) {
+  return l.total[slot] + (l.seguinte != nullptr ? total_de_lugares(*l.seguinte, slot) : 0);
+}
+
 resultado termina_lugares(lugares_das_palavras* l) {
-  l->fechado = true;
-  if (!l->guarda_lugares) return FEITO;
-  if (l->erro == 0) {
+  if (l->seguinte != nullptr) {
+    const resultado r = termina_lugares(l->seguinte);
+    if (eh_falha(r) && l->erro == 0) l->erro = r.erro;
+  }
+  if (l->guarda_lugares && l->erro == 0) {
     if (l->fd >= 0) {
-      if (l->na_memoria > 0) despeja_tabela(l);  // all in the file, in its order
+      despeja_tabela(l);  // all in the file, in its order
     } else {
       ordena_tabela(l);  // all in the table
     }
@@ -216,54 +274,39 @@ resultado termina_lugares(lugares_das_palavras* l) {
 }
 
 void libera_lugares(lugares_das_palavras* l) {
+  if (l->seguinte != nullptr) libera_lugares(l->seguinte);
   if (l->fd >= 0) close(l->fd);
   l->fd = -1;
 }
 
 void inicia_leitura(const lugares_das_palavras& l, int slot, leitura_de_lugares* c) {
   c->slot = slot;
-  if (l.fd >= 0) {
-    c->bloco = 0;
-    c->restam = 0;
-    c->proximo = 0;
-    return;
-  }
-  c->bloco = -1;
-  c->restam = l.ultimo_bloco[slot];
-  c->proximo = antes_do_slot(l.ultimo_bloco, slot);
+  c->linhas_antes = 0;
+  inicia_na_parte(l, c);
 }
 
-int le_lugares(const lugares_das_palavras& l, leitura_de_lugares* c, long long* lin, int* col,
-               int max, int* erro) {
+int le_lugares(leitura_de_lugares* c, long long* lin, int* col, int max, int* erro) {
   *erro = 0;
-  if (c->restam == 0 && !proximo_bloco(l, c, erro)) return *erro != 0 ? -1 : 0;
-  const int n = static_cast<int>(c->restam < max ? c->restam : max);
-  const std::uint64_t* de = ordenados + (c->bloco < 0 ? c->proximo : 0);
-  static std::uint64_t lidos[MAX_LUGARES_NA_MEMORIA / 64];  // a piece of a block of the file
-  if (c->bloco >= 0) {
-    const int cabe =
-        n < static_cast<int>(std::size(lidos)) ? n : static_cast<int>(std::size(lidos));
-    *erro =
-        le_do_temporario(l.fd, lidos, static_cast<std::size_t>(cabe) * sizeof lidos[0], c->proximo);
+  if (!ha_lugares(c, erro)) return *erro != 0 ? -1 : 0;
+  int n = static_cast<int>(c->restam < max ? c->restam : max);
+  const lugares_das_palavras& parte = *c->parte;
+  if (c->bloco < 0) {  // in the table
+    desempacota(parte.tabela->ordenados + c->proximo, n, c->linhas_antes, lin, col);
+    c->proximo += n;
+  } else {
+    static std::uint64_t lidos[4096];  // a piece of a block of the file
+    n = std::min(n, static_cast<int>(std::size(lidos)));
+    *erro = le_do_temporario(parte.fd, lidos, static_cast<std::size_t>(n) * sizeof lidos[0],
+                             c->proximo);
     if (*erro != 0) return -1;
-    c->proximo += cabe * static_cast<long long>(sizeof lidos[0]);
-    c->restam -= cabe;
-    for (int i = 0; i < cabe; ++i) {
-      lin[i] = static_cast<long long>(lidos[i] >> 8);
-      col[i] = static_cast<int>(lidos[i] & 0xFFU);
-    }
-    return cabe;
+    desempacota(lidos, n, c->linhas_antes, lin, col);
+    c->proximo += n * static_cast<long long>(sizeof lidos[0]);
   }
-  c->proximo += n;
   c->restam -= n;
-  for (int i = 0; i < n; ++i) {
-    lin[i] = static_cast<long long>(de[i] >> 8);
-    col[i] = static_cast<int>(de[i] & 0xFFU);
-  }
   return n;
 }
 
 void limita_lugares_na_memoria(int n) {
   constexpr int MENOR = 2 * LUGARES_DESFEITOS;
-  capacidade_pedida = n < MENOR ? MENOR : (n > MAX_LUGARES_NA_MEMORIA ? MAX_LUGARES_NA_MEMORIA : n);
+  capacidade_pedida = std::clamp(n, MENOR, MAX_LUGARES_NA_MEMORIA);
 }

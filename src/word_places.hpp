@@ -11,16 +11,23 @@
 #include "limits.hpp"
 #include "result.hpp"
 
-/// Places held in memory before the table goes to the temporary file:
-/// 8 bytes each, twice (as met, and sorted by word), and one byte for its word.
-inline constexpr int MAX_LUGARES_NA_MEMORIA = 1 << 19;
+/// Places held in memory, in each of the program's tables, before the table
+/// goes to the temporary file: 8 bytes each, twice (as met, and sorted by
+/// word), and one byte for its word.
+inline constexpr int MAX_LUGARES_NA_MEMORIA = 1 << 18;
+
+/// The program's tables of places: two scans at once (the two halves of a
+/// text) each keep their places in one.
+inline constexpr int NUM_TABELAS_DE_LUGARES = 2;
 
 /// The last places noted that stay in memory when the table goes to the
 /// file, so that desfaz_lugares_desde can take them back: more than the
 /// words of one line.
 inline constexpr int LUGARES_DESFEITOS = 256;
 
-/// What a scan keeps of the places.
+struct tabela_de_lugares;
+
+/// What a scan keeps of the places of the part of the text it scans.
 struct lugares_das_palavras {
   bool guarda_lugares;                       ///< every place is kept (-t), not only counted
   long long total[MAX_PALAVRAS];             ///< places of each list slot, met so far
@@ -29,14 +36,16 @@ struct lugares_das_palavras {
   int fd;                                    ///< the temporary file, or -1 while none was needed
   long long tam_arquivo;                     ///< bytes written to it
   int erro;                                  ///< the errno of the first failure of the file, or 0
-  bool fechado;                              ///< termina_lugares was called
   std::uint32_t ultimo_bloco[MAX_PALAVRAS];  ///< per slot, places of the table's last sorting
+  tabela_de_lugares* tabela;                 ///< where the places in memory are
+  lugares_das_palavras* seguinte;            ///< the places of the rest of the text, or null
+  long long linhas_antes_da_seguinte;        ///< the lines of the text before `seguinte`'s first
 };
 
 /// Begin `l` for a scan: no place met; with `guarda_lugares`, every place is
-/// kept, otherwise only counted. One scan at a time: the table is the
-/// program's own.
-void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares);
+/// kept, otherwise only counted; in the program's table number `tabela` (0
+/// to NUM_TABELAS_DE_LUGARES - 1), which no other scan may use meanwhile.
+void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares, int tabela = 0);
 
 /// Note that the word of list slot `slot` (0 to MAX_PALAVRAS - 1) occurs at
 /// line `lin` (from 0, below 2^55) and column `col` (from 0, below 256). When
@@ -49,34 +58,45 @@ void anota_lugar(lugares_das_palavras* l, int slot, long long lin, int col);
 /// leaves that line to the line reader. At most LUGARES_DESFEITOS of them.
 void desfaz_lugares_desde(lugares_das_palavras* l, long long lin);
 
-/// End the scan's keeping: the places are then ready to be read. Returns
-/// FEITO, or ERRO_DE_ESCRITA with the reason when the temporary file could
-/// not be made or written (then some places are lost, and none may be
-/// listed as if all were there).
+/// Let `seguinte`, the places of the rest of the text (its lines counted
+/// from its own first, which is the text's line `linhas_antes` from 0),
+/// follow those of `l`: read after them, their lines counted on, their
+/// counts added.
+void junta_lugares(lugares_das_palavras* l, lugares_das_palavras* seguinte, long long linhas_antes);
+
+/// How many places the word of list slot `slot` has in `l` and what follows it.
+long long total_de_lugares(const lugares_das_palavras& l, int slot);
+
+/// End the keeping, of `l` and of what follows it: the places are then
+/// ready to be read. Returns FEITO, or ERRO_DE_ESCRITA with the reason when
+/// the temporary file could not be made or written (then some places are
+/// lost, and none may be listed as if all were there).
 resultado termina_lugares(lugares_das_palavras* l);
 
-/// Give back the temporary file, if one was made. The file was made
-/// already unlinked, so nothing is left behind on any exit.
+/// Give back the temporary files, if any were made. Each was made already
+/// unlinked, so nothing is left behind on any exit.
 void libera_lugares(lugares_das_palavras* l);
 
 /// A cursor over the places of one slot, in the order of the text.
 struct leitura_de_lugares {
+  const lugares_das_palavras* parte;  ///< the part being read: the first, or one that follows it
+  long long linhas_antes;             ///< the lines of the text before that part's
   int slot;
-  long long bloco;    ///< where the next block of the file begins, or -1 for the table
+  long long bloco;    ///< where the next block of the part's file begins, or -1 for its table
   long long restam;   ///< places of the slot not yet read from the block being read
   long long proximo;  ///< where in that block (file offset, or table index) the next one is
 };
 
-/// Begin reading the places of `slot`, after termina_lugares.
+/// Begin reading the places of `slot` in `l` and what follows it, after
+/// termina_lugares.
 void inicia_leitura(const lugares_das_palavras& l, int slot, leitura_de_lugares* c);
 
 /// Read the next places of the cursor's slot into `lin` and `col` (from 0),
 /// at most `max` of them. Returns how many (0 when none is left), or -1 when
-/// the temporary file cannot be read, its errno in `*erro`.
-int le_lugares(const lugares_das_palavras& l, leitura_de_lugares* c, long long* lin, int* col,
-               int max, int* erro);
+/// a temporary file cannot be read, its errno in `*erro`.
+int le_lugares(leitura_de_lugares* c, long long* lin, int* col, int max, int* erro);
 
-/// For the tests: let the table take at most `n` (2 * LUGARES_DESFEITOS to
-/// MAX_LUGARES_NA_MEMORIA) places before it goes to the temporary file,
+/// For the tests: let each table take at most `n` (2 * LUGARES_DESFEITOS
+/// to MAX_LUGARES_NA_MEMORIA) places before it goes to the temporary file,
 /// from the next inicia_lugares.
 void limita_lugares_na_memoria(int n);

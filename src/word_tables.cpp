@@ -168,6 +168,7 @@ struct listagem_com_lugares {
   bool conta;
   int proxima;    // the entry being listed, or -1 before the heading
   bool comecada;  // its word is out
+  int slot;       // its word's first slot in the list, once it is begun
   leitura_de_lugares cursor;
   int lidos;  // places read from the cursor, and of them the next to write
   int escritos;
@@ -179,30 +180,70 @@ constexpr int LUGARES_POR_LEITURA = 4096;
 long long lin_lidas[LUGARES_POR_LEITURA];
 int col_lidas[LUGARES_POR_LEITURA];
 
-// Room for the widest step of the making: a place, or the total and the newline.
+// Room for the widest step of the making: a place (with the block of its
+// column), or the total and the newline.
 constexpr std::size_t MAX_PASSO = 64;
 static_assert(MAX_PASSO < MAX_LINHA_DA_LISTAGEM, "a step fits where a line does");
 
+// The decimal digits of 0 to 99, two by two: a place's line number is
+// made two digits per division, for the tens of millions of places -t may list.
+struct pares_de_digitos {
+  char d[200];
+  constexpr pares_de_digitos() : d{} {
+    for (int i = 0; i < 100; ++i) {
+      d[2 * i] = static_cast<char>('0' + i / 10);
+      d[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr pares_de_digitos PARES{};
+
 char* escreve_decimal(char* p, unsigned long long v) {
   char digitos[24];
-  int n = 0;
-  do {
-    digitos[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  while (n > 0) *p++ = digitos[--n];
-  return p;
+  char* fim = digitos + sizeof digitos;
+  char* d = fim;
+  while (v >= 100) {
+    d -= 2;
+    std::memcpy(d, PARES.d + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    d -= 2;
+    std::memcpy(d, PARES.d + 2 * v, 2);
+  } else {
+    *--d = static_cast<char>('0' + v);
+  }
+  const auto n = static_cast<std::size_t>(fim - d);
+  std::memcpy(p, d, n);
+  return p + n;
 }
+
+// " col:N" for every column a word can start at, 1 to 255, made at compile
+// time, each in a block of 16 bytes written whole (the bytes past it are
+// overwritten next).
+struct tabela_de_colunas {
+  char texto[TAM_TEXTO][16];
+  unsigned char tam[TAM_TEXTO];
+  constexpr tabela_de_colunas() : texto{}, tam{} {
+    for (int v = 1; v < TAM_TEXTO; ++v) {
+      char* p = texto[v];
+      constexpr char PREFIXO[] = " col:";
+      for (int k = 0; k < 5; ++k) *p++ = PREFIXO[k];
+      if (v >= 100) *p++ = static_cast<char>('0' + v / 100);
+      if (v >= 10) *p++ = static_cast<char>('0' + v / 10 % 10);
+      *p++ = static_cast<char>('0' + v % 10);
+      tam[v] = static_cast<unsigned char>(p - texto[v]);
+    }
+  }
+};
+constexpr tabela_de_colunas COLUNAS{};
 
 char* escreve_lugar(char* p, long long lin, int col) {
   p = copia_literal(p, " lin:", sizeof " lin:");
   p = escreve_decimal(p, static_cast<unsigned long long>(lin));
-  p = copia_literal(p, " col:", sizeof " col:");
-  return escreve_decimal(p, static_cast<unsigned long long>(col));
-}
-
-int slot_da_entrada(const listagem_com_lugares& l) {
-  return busca_palavra(l.ind->entrada[l.proxima].palavra, *l.palavras);
+  const auto c = static_cast<unsigned>(col) % TAM_TEXTO;  // a column within a line: 1 to 255
+  std::memcpy(p, COLUNAS.texto[c], sizeof COLUNAS.texto[c]);
+  return p + COLUNAS.tam[c];
 }
 
 // The next places of the entry's word, at `p`, as many as fit before
@@ -212,8 +253,7 @@ char* escreve_lugares(listagem_com_lugares& l, char* p, const char* fim) {
   while (fim - p >= static_cast<std::ptrdiff_t>(MAX_PASSO)) {
     if (l.escritos == l.lidos) {
       l.escritos = 0;
-      l.lidos =
-          le_lugares(*l.lugares, &l.cursor, lin_lidas, col_lidas, LUGARES_POR_LEITURA, &l.erro);
+      l.lidos = le_lugares(&l.cursor, lin_lidas, col_lidas, LUGARES_POR_LEITURA, &l.erro);
       if (l.lidos <= 0) {
         l.lidos = 0;
         return p;
@@ -229,14 +269,14 @@ char* escreve_lugares(listagem_com_lugares& l, char* p, const char* fim) {
 // Returns the end of what was made.
 char* escreve_passo_da_entrada(listagem_com_lugares& l, char* p, const char* fim) {
   const palavra_indice& e = l.ind->entrada[l.proxima];
-  const int slot = slot_da_entrada(l);
   if (!l.comecada) {
     l.comecada = true;
+    l.slot = busca_palavra(e.palavra, *l.palavras);
     const std::size_t tam = std::strlen(e.palavra);
     std::memcpy(p, e.palavra, tam);
     p += tam;
     if (!l.todas) return escreve_lugar(p, e.lin, e.col);
-    inicia_leitura(*l.lugares, slot, &l.cursor);
+    inicia_leitura(*l.lugares, l.slot, &l.cursor);
     l.lidos = l.escritos = 0;
   }
   if (l.todas) {
@@ -245,7 +285,8 @@ char* escreve_passo_da_entrada(listagem_com_lugares& l, char* p, const char* fim
   }
   if (l.conta) {
     p = copia_literal(p, " total:", sizeof " total:");
-    p = escreve_decimal(p, static_cast<unsigned long long>(slot >= 0 ? l.lugares->total[slot] : 0));
+    p = escreve_decimal(
+        p, static_cast<unsigned long long>(l.slot >= 0 ? total_de_lugares(*l.lugares, l.slot) : 0));
   }
   *p++ = '\n';
   l.comecada = false;
@@ -278,9 +319,9 @@ std::size_t enche_listagem_com_lugares(void* contexto, char* dados, bool* acabou
 
 resultado imprime_indice_com_lugares(const indice& ind, const lista_palavras& palavras,
                                      const lugares_das_palavras& lugares, bool todas, bool conta,
-                                     std::FILE* saida) {
-  listagem_com_lugares l = {&ind, &palavras, &lugares, todas, conta, -1, false, {}, 0, 0, 0};
-  const resultado escrita = escreve_saida(saida, enche_listagem_com_lugares, &l);
+                                     std::FILE* saida, const plano_de_threads& plano) {
+  listagem_com_lugares l = {&ind, &palavras, &lugares, todas, conta, -1, false, -1, {}, 0, 0, 0};
+  const resultado escrita = escreve_saida(saida, enche_listagem_com_lugares, &l, plano);
   if (eh_falha(escrita)) return escrita;
   return l.erro != 0 ? resultado{ERRO_DE_LEITURA, l.erro} : FEITO;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "helper_thread.hpp"
 #include "limits.hpp"
 #include "result.hpp"
 #include "text_input.hpp"
@@ -77,7 +78,9 @@ resultado imprimir_indice(const indice& indice_palavras, std::FILE* saida = stdo
 /// `lugares` what it kept, ended by termina_lugares. Returns FEITO,
 /// ERRO_DE_ESCRITA with the reason of the write that failed, or
 /// ERRO_DE_LEITURA with the reason the temporary file could not be read
-/// back; either way nothing more is written then.
+/// back; either way nothing more is written then. A long listing is made
+/// and written in turns with the helper thread of `plano`, as the report is.
 resultado imprime_indice_com_lugares(const indice& ind, const lista_palavras& palavras,
                                      const lugares_das_palavras& lugares, bool todas, bool conta,
-                                     std::FILE* saida = stdout);
+                                     std::FILE* saida = stdout,
+                                     const plano_de_threads& plano = UM_PROCESSADOR);

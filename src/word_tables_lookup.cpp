@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 namespace {
@@ -102,12 +103,51 @@ int retira_nao_vista(palavras_nao_vistas* v, const lista_palavras& lst, const ch
   return slot;
 }
 
+namespace {
+
+constexpr std::int16_t NENHUM_SLOT = -1;
+constexpr std::int16_t VARIOS_SLOTS = -2;
+
+// Fill `v->slot_do_bit` and the slots' first bytes and lengths from the
+// words not met yet, the first slot of each distinct word.
+void monta_slot_do_bit(palavras_da_varredura* v) {
+  std::fill(std::begin(v->slot_do_bit), std::end(v->slot_do_bit), NENHUM_SLOT);
+  char palavra[TAM_TEXTO + FOLGA] = {};
+  for (int i = 0; i < v->nao_vistas.num_elem; ++i) {
+    if (!v->nao_vistas.nao_vista[i]) continue;
+    const int tam = copia_da_lista(*v->palavras, i, palavra);
+    v->inicio_do_slot[i] = primeiros_bytes(palavra, tam);
+    v->tam_do_slot[i] = static_cast<std::uint8_t>(tam);
+    std::int16_t& s = v->slot_do_bit[v->nao_vistas.bit[i]];
+    s = s == NENHUM_SLOT ? static_cast<std::int16_t>(i) : VARIOS_SLOTS;
+  }
+}
+
+// The first slot of the list that holds the `tam` bytes at `inicio`, or
+// -1, by the filter bit where one word has it.
+int slot_da_palavra(const palavras_da_varredura& v, const char* inicio, int tam) {
+  const std::int16_t s = v.slot_do_bit[bit_do_filtro(inicio, tam)];
+  if (s == VARIOS_SLOTS) return slot_na_tabela_hash(v.nao_vistas.tabela, *v.palavras, inicio, tam);
+  if (s == NENHUM_SLOT || v.tam_do_slot[s] != tam ||
+      v.inicio_do_slot[s] != primeiros_bytes(inicio, tam)) {
+    return -1;
+  }
+  if (tam > 8 && std::memcmp(v.palavras->palavras[s] + 8, inicio + 8,
+                             static_cast<std::size_t>(tam - 8)) != 0) {
+    return -1;
+  }
+  return s;
+}
+
+}  // namespace
+
 void inicia_varredura(palavras_da_varredura* v, const lista_palavras& palavras,
                       lugares_das_palavras* lugares) {
   v->palavras = &palavras;
   monta_nao_vistas(palavras, &v->nao_vistas);
   v->lugares = lugares;
   v->num_achadas = 0;
+  if (lugares != nullptr) monta_slot_do_bit(v);
 }
 
 namespace {
@@ -116,7 +156,7 @@ namespace {
 // filter once met.
 void anota_se_importante(palavras_da_varredura* v, const char* inicio, int tam, long long lin,
                          int col) {
-  const int slot = slot_na_tabela_hash(v->nao_vistas.tabela, *v->palavras, inicio, tam);
+  const int slot = slot_da_palavra(*v, inicio, tam);
   if (slot < 0) return;
   if (v->nao_vistas.nao_vista[slot]) {
     v->nao_vistas.nao_vista[slot] = false;

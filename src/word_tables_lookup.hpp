@@ -98,6 +98,13 @@ struct palavras_da_varredura {
   palavras_nao_vistas nao_vistas;
   /// Every place of the important words, or null: only their first ones.
   lugares_das_palavras* lugares;
+  /// Only with `lugares`, where every word of the text that passes the
+  /// filter is looked up: by filter bit, the one slot whose word has it, -1
+  /// where none has it, or -2 where several do (the hash table answers).
+  std::int16_t slot_do_bit[1U << palavras_nao_vistas::BITS_FILTRO];
+  std::uint64_t
+      inicio_do_slot[MAX_PALAVRAS];        ///< a slot's first bytes, as primeiros_bytes gives them
+  std::uint8_t tam_do_slot[MAX_PALAVRAS];  ///< a slot's length
   int num_achadas;
   achada achadas[MAX_PALAVRAS];  ///< one for each distinct word of the list at most
 };

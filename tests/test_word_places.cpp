@@ -127,7 +127,7 @@ TEST(Lugares, PlacesTakenBackLeaveTheCountsAsTheyWere) {
     long long lin[400];
     int col[400];
     int erro = 0;
-    ASSERT_EQ(le_lugares(l, &c, lin, col, 400, &erro), 331);
+    ASSERT_EQ(le_lugares(&c, lin, col, 400, &erro), 331);
     EXPECT_EQ(lin[329], 987);
     EXPECT_EQ(lin[330], 990);
     EXPECT_EQ(col[330], 7);
