@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const int tb = get_palavra(linha_b, palavra, &col_b, &pos_b);
       FUZZ_CHECK(ta == tb && col_a == col_b && pos_a == pos_b);
       if (tb == 0) break;
-      esperadas.emplace_back(lin, col_b, std::string(linha_b + col_b, static_cast<std::size_t>(tb)));
+      esperadas.emplace_back(lin, col_b,
+                             std::string(linha_b + col_b, static_cast<std::size_t>(tb)));
       if (caracteres) {
         int iniciam = 0;
         for (int i = 0; i < col_b; ++i) {
@@ -113,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static palavras_nao_vistas toda_palavra;  // a filter that lets every word through
   std::memset(toda_palavra.filtro, 0xFF, sizeof toda_palavra.filtro);
   using percurso = bool (*)(leitor_linhas*, long long*, const palavras_nao_vistas&,
-                            oferta_de_palavra, void*);
+                            oferta_de_palavra, void*, bool);
   std::vector<percurso> percursos = {percorre_linhas_inteiras_base};
 #if INDEXADOR_AVX2
   if (processador_tem_avx2()) percursos.push_back(percorre_linhas_inteiras_avx2);
@@ -127,12 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (o->lugares.insert({lin, col}).second)
       o->andadas.emplace_back(lin, col, std::string(inicio, static_cast<std::size_t>(tam)));
   };
-  for (percurso percorre : percursos) {
+  for (int k = 0; k < 2 * static_cast<int>(percursos.size()); ++k) {
+    const percurso percorre = percursos[static_cast<std::size_t>(k / 2)];
+    const bool muitas = k % 2 == 1;  // offered one at a time, or after each 64 bytes
     FUZZ_CHECK(lseek(fd, 0, SEEK_SET) == 0);
     inicia_leitor(&leitor, fd);
     ofertas o;
     for (long long lin = 0;; ++lin) {
-      percorre(&leitor, &lin, toda_palavra, oferece, &o);
+      percorre(&leitor, &lin, toda_palavra, oferece, &o, muitas);
       mapa_linha mapa{};
       if (le_linha_mapeada<false>(&leitor, linha_a, &mapa) <= 0) break;
       int pos = 0;

@@ -61,7 +61,8 @@ template <bool CARACTERES>
     // alone: after one, the rest of the buffer is read a line at a time.
     if (linha_a_linha) linha_a_linha = leitor.fim - leitor.inicio >= TAM_TEXTO;
     if (!linha_a_linha) {
-      linha_a_linha = !percorre_texto(&leitor, &lin, importantes.nao_vistas, oferta, &importantes);
+      linha_a_linha = !percorre_texto(&leitor, &lin, importantes.nao_vistas, oferta, &importantes,
+                                      importantes.lugares != nullptr);
       // The words of the line it stopped at may have been offered: the
       // line reader offers them again.
       if (linha_a_linha && importantes.lugares != nullptr)

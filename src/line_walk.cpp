@@ -23,24 +23,25 @@ namespace percurso_base {
 
 bool percorre_linhas_inteiras_base(leitor_linhas* l, long long* lin,
                                    const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
-                                   void* contexto) {
-  return percurso_base::percorre_linhas(l, lin, nao_vistas, oferece, contexto);
+                                   void* contexto, bool muitas) {
+  return muitas ? percurso_base::percorre_linhas<true>(l, lin, nao_vistas, oferece, contexto)
+                : percurso_base::percorre_linhas<false>(l, lin, nao_vistas, oferece, contexto);
 }
 
 bool percorre_linhas_inteiras(leitor_linhas* l, long long* lin,
                               const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
-                              void* contexto) {
+                              void* contexto, bool muitas) {
 #if INDEXADOR_AVX2
   if (usa_kernel_avx2())
-    return percorre_linhas_inteiras_avx2(l, lin, nao_vistas, oferece, contexto);
+    return percorre_linhas_inteiras_avx2(l, lin, nao_vistas, oferece, contexto, muitas);
 #endif
-  return percorre_linhas_inteiras_base(l, lin, nao_vistas, oferece, contexto);
+  return percorre_linhas_inteiras_base(l, lin, nao_vistas, oferece, contexto, muitas);
 }
 
 bool percorre_texto(leitor_linhas* l, long long* lin, const palavras_nao_vistas& nao_vistas,
-                    oferta_de_palavra oferece, void* contexto) {
+                    oferta_de_palavra oferece, void* contexto, bool muitas) {
   for (;;) {
-    if (!percorre_linhas_inteiras(l, lin, nao_vistas, oferece, contexto)) return false;
+    if (!percorre_linhas_inteiras(l, lin, nao_vistas, oferece, contexto, muitas)) return false;
     // What is left holds no newline: the start of a line that the next
     // read completes, unless the text has ended or the line is cut there.
     if (l->acabou || l->fim - l->inicio >= TAM_TEXTO) return true;

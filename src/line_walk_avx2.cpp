@@ -45,6 +45,7 @@ namespace percurso_avx2 {
 
 bool percorre_linhas_inteiras_avx2(leitor_linhas* l, long long* lin,
                                    const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
-                                   void* contexto) {
-  return percurso_avx2::percorre_linhas(l, lin, nao_vistas, oferece, contexto);
+                                   void* contexto, bool muitas) {
+  return muitas ? percurso_avx2::percorre_linhas<true>(l, lin, nao_vistas, oferece, contexto)
+                : percurso_avx2::percorre_linhas<false>(l, lin, nao_vistas, oferece, contexto);
 }

@@ -126,6 +126,50 @@ struct marcas_do_grupo {
   oferece(contexto, e.dados + inicio, tam, n, static_cast<int>(inicio - comeco));
 }
 
+/// The words of a group that the filter let through, noted with no branch:
+/// a group holds at most 32 starts, one more at a cut, and a word begun in
+/// an earlier group.
+struct candidatos_do_grupo {
+  std::size_t inicio[40];
+  int tam[40];
+};
+
+/// oferece_palavras where many words pass the filter (every place of the
+/// important words counts): those it lets through are noted with no branch
+/// and offered after the group, since a branch on each would be
+/// mispredicted as often as a quarter of the words pass.
+[[gnu::always_inline]] inline void oferece_muitas_palavras(
+    estado_do_percurso* e, const grupo_percorrido& c, marcas_do_grupo m, std::size_t g,
+    const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece, void* contexto) {
+  candidatos_do_grupo cand;
+  int n = 0;
+  auto nota = [&](std::size_t inicio, int tam) {
+    cand.inicio[n] = inicio;
+    cand.tam[n] = tam;
+    n += pode_ser_nao_vista(nao_vistas, e->dados + inicio, tam) ? 1 : 0;
+  };
+  if (e->ha_pendente && m.fins != 0) {
+    const std::size_t f = g + bit_mais_baixo(m.fins);
+    m.fins &= m.fins - 1;
+    e->ha_pendente = false;
+    nota(e->pendente, static_cast<int>(f - e->pendente));
+  }
+  while (m.inicios != 0) {
+    const std::size_t i = g + bit_mais_baixo(m.inicios);
+    m.inicios &= m.inicios - 1;
+    if (m.fins == 0) {
+      e->pendente = i;
+      e->ha_pendente = true;
+      break;
+    }
+    const std::size_t f = g + bit_mais_baixo(m.fins);
+    m.fins &= m.fins - 1;
+    nota(i, static_cast<int>(f - i));
+  }
+  for (int k = 0; k < n; ++k)
+    oferece_no_lugar(*e, c, m, g, cand.inicio[k], cand.tam[k], oferece, contexto);
+}
+
 /// Offer, of the words that end in the group at `g`, those the filter lets
 /// through. Starts and ends alternate: a word that began in an earlier
 /// group ends at this group's first end, and the last start may have its
@@ -171,7 +215,9 @@ struct marcas_do_grupo {
   e->vem_palavra = c.palavra >> 63;
 }
 
-/// percorre_linhas_inteiras with this kernel.
+/// percorre_linhas_inteiras with this kernel; MUITAS where many words pass
+/// the filter.
+template <bool MUITAS>
 bool percorre_linhas(leitor_linhas* l, long long* lin, const palavras_nao_vistas& nao_vistas,
                      oferta_de_palavra oferece, void* contexto) {
   const char* const dados = l->dados;
@@ -189,7 +235,11 @@ bool percorre_linhas(leitor_linhas* l, long long* lin, const palavras_nao_vistas
     if (c.retorno != 0) [[unlikely]]
       tira_retornos_de_fim(&c, dados, g, fim);
     const marcas_do_grupo m = marca_palavras(e, c, g, fim);
-    oferece_palavras(&e, c, m, g, nao_vistas, oferece, contexto);
+    if constexpr (MUITAS) {
+      oferece_muitas_palavras(&e, c, m, g, nao_vistas, oferece, contexto);
+    } else {
+      oferece_palavras(&e, c, m, g, nao_vistas, oferece, contexto);
+    }
     passa_o_grupo(&e, c, m, g);
   }
   l->inicio = fim;

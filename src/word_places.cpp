@@ -17,7 +17,6 @@
 // same places sorted by slot (each slot's in the order met).
 struct tabela_de_lugares {
   std::uint64_t anotados[MAX_LUGARES_NA_MEMORIA];
-  std::uint8_t slots[MAX_LUGARES_NA_MEMORIA];
   std::uint64_t ordenados[MAX_LUGARES_NA_MEMORIA];
 };
 
@@ -28,9 +27,15 @@ int capacidade_pedida = MAX_LUGARES_NA_MEMORIA;  // NOLINT: set only by the test
 
 static_assert(MAX_PALAVRAS <= 256, "a slot fits in a byte");
 
-// A place as kept: its line above the low 8 bits, its column in them.
-std::uint64_t empacota(long long lin, int col) {
-  return static_cast<std::uint64_t>(lin) << 8 | static_cast<std::uint8_t>(col);
+// A place as kept: its line above the low 16 bits, its column in the high
+// 8 of them, its word's slot in the low 8.
+std::uint64_t empacota(long long lin, int col, int slot) {
+  return static_cast<std::uint64_t>(lin) << 16 |
+         std::uint64_t{static_cast<std::uint8_t>(col)} << 8 | static_cast<std::uint8_t>(slot);
+}
+
+unsigned slot_de(std::uint64_t lugar) {
+  return static_cast<unsigned>(lugar & 0xFFU);
 }
 
 // A block of the file: how many places of each slot it holds, then the
@@ -47,13 +52,14 @@ void ordena_tabela(lugares_das_palavras* l) {
   tabela_de_lugares& t = *l->tabela;
   std::uint32_t inicio[MAX_PALAVRAS] = {};
   std::memset(l->ultimo_bloco, 0, sizeof l->ultimo_bloco);
-  for (int i = 0; i < l->na_memoria; ++i) ++l->ultimo_bloco[t.slots[i]];
+  for (int i = 0; i < l->na_memoria; ++i) ++l->ultimo_bloco[slot_de(t.anotados[i])];
   std::uint32_t soma = 0;
   for (int s = 0; s < MAX_PALAVRAS; ++s) {
     inicio[s] = soma;
     soma += l->ultimo_bloco[s];
   }
-  for (int i = 0; i < l->na_memoria; ++i) t.ordenados[inicio[t.slots[i]]++] = t.anotados[i];
+  for (int i = 0; i < l->na_memoria; ++i)
+    t.ordenados[inicio[slot_de(t.anotados[i])]++] = t.anotados[i];
 }
 
 // Write all `tam` bytes at `dados` to the file at `onde`. Returns 0 or the errno.
@@ -194,8 +200,8 @@ bool ha_lugares(leitura_de_lugares* c, int* erro) {
 // The `n` places at `de` into `lin` and `col`, their lines counted on by `antes`.
 void desempacota(const std::uint64_t* de, int n, long long antes, long long* lin, int* col) {
   for (int i = 0; i < n; ++i) {
-    lin[i] = static_cast<long long>(de[i] >> 8) + antes;
-    col[i] = static_cast<int>(de[i] & 0xFFU);
+    lin[i] = static_cast<long long>(de[i] >> 16) + antes;
+    col[i] = static_cast<int>(de[i] >> 8 & 0xFFU);
   }
 }
 
@@ -211,7 +217,6 @@ void abre_espaco(lugares_das_palavras* l) {
   }
   tabela_de_lugares& t = *l->tabela;
   std::memmove(t.anotados, t.anotados + saem, ficam * sizeof t.anotados[0]);
-  std::memmove(t.slots, t.slots + saem, ficam * sizeof t.slots[0]);
   l->na_memoria = ficam;
 }
 
@@ -234,17 +239,16 @@ void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares, int tabela) {
 void anota_lugar(lugares_das_palavras* l, int slot, long long lin, int col) {
   ++l->total[slot];
   if (l->na_memoria == l->capacidade) abre_espaco(l);
-  l->tabela->anotados[l->na_memoria] = empacota(lin, col);
-  l->tabela->slots[l->na_memoria] = static_cast<std::uint8_t>(slot);
+  l->tabela->anotados[l->na_memoria] = empacota(lin, col, slot);
   ++l->na_memoria;
 }
 
 void desfaz_lugares_desde(lugares_das_palavras* l, long long lin) {
-  const std::uint64_t desde = empacota(lin, 0);
+  const std::uint64_t desde = empacota(lin, 0, 0);
   const tabela_de_lugares& t = *l->tabela;
   while (l->na_memoria > 0 && t.anotados[l->na_memoria - 1] >= desde) {
     --l->na_memoria;
-    --l->total[t.slots[l->na_memoria]];
+    --l->total[slot_de(t.anotados[l->na_memoria])];
   }
 }
 

@@ -13,8 +13,8 @@
 
 /// Places held in memory, in each of the program's tables, before the table
 /// goes to the temporary file: 8 bytes each, twice (as met, and sorted by
-/// word), and one byte for its word.
-inline constexpr int MAX_LUGARES_NA_MEMORIA = 1 << 18;
+/// word); 8 MB a table.
+inline constexpr int MAX_LUGARES_NA_MEMORIA = 1 << 19;
 
 /// The program's tables of places: two scans at once (the two halves of a
 /// text) each keep their places in one.
@@ -48,7 +48,7 @@ struct lugares_das_palavras {
 void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares, int tabela = 0);
 
 /// Note that the word of list slot `slot` (0 to MAX_PALAVRAS - 1) occurs at
-/// line `lin` (from 0, below 2^55) and column `col` (from 0, below 256). When
+/// line `lin` (from 0, below 2^47) and column `col` (from 0, below 256). When
 /// the table is full, it goes to the temporary file first; once the file
 /// has failed, places are counted and no longer kept.
 void anota_lugar(lugares_das_palavras* l, int slot, long long lin, int col);

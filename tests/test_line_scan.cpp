@@ -293,16 +293,38 @@ std::vector<Offer> offers_line_by_line(int fd) {
   return offers;
 }
 
-// A walk of whole lines: the one the program chose, or one kernel's.
+// A walk of whole lines: the one the program chose, or one kernel's, each
+// as it offers words one at a time or, where many pass the filter, after
+// each 64 bytes.
 using Walk = bool (*)(leitor_linhas*, long long*, const palavras_nao_vistas&, oferta_de_palavra,
                       void*);
 
+template <bool (*WALK)(leitor_linhas*, long long*, const palavras_nao_vistas&, oferta_de_palavra,
+                       void*, bool)>
+bool many(leitor_linhas* l, long long* lin, const palavras_nao_vistas& v, oferta_de_palavra o,
+          void* c) {
+  return WALK(l, lin, v, o, c, true);
+}
+
+template <bool (*WALK)(leitor_linhas*, long long*, const palavras_nao_vistas&, oferta_de_palavra,
+                       void*, bool)>
+bool one_by_one(leitor_linhas* l, long long* lin, const palavras_nao_vistas& v, oferta_de_palavra o,
+                void* c) {
+  return WALK(l, lin, v, o, c, false);
+}
+
 // The walks this build has, and that this processor runs, by name.
 std::vector<std::pair<std::string, Walk>> walks() {
-  std::vector<std::pair<std::string, Walk>> w = {{"chosen", percorre_linhas_inteiras},
-                                                 {"base", percorre_linhas_inteiras_base}};
+  std::vector<std::pair<std::string, Walk>> w = {
+      {"chosen", one_by_one<percorre_linhas_inteiras>},
+      {"base", one_by_one<percorre_linhas_inteiras_base>},
+      {"chosen, many", many<percorre_linhas_inteiras>},
+      {"base, many", many<percorre_linhas_inteiras_base>}};
 #if INDEXADOR_AVX2
-  if (processador_tem_avx2()) w.emplace_back("AVX2", percorre_linhas_inteiras_avx2);
+  if (processador_tem_avx2()) {
+    w.emplace_back("AVX2", one_by_one<percorre_linhas_inteiras_avx2>);
+    w.emplace_back("AVX2, many", many<percorre_linhas_inteiras_avx2>);
+  }
 #endif
   return w;
 }
