@@ -79,6 +79,43 @@ def heap_allocations(prog, cwd):
     return None
 
 
+def every_place(prog, work):
+    """-i -t on a text of 1 GB whose one important word occurs about 10^8
+    times: its time against dd writing as many bytes, its peak resident
+    size, and that it leaves nothing in its temporary folder."""
+    d = os.path.join(work, "places")
+    os.makedirs(d, exist_ok=True)
+    texto = os.path.join(d, "texto.txt")
+    if not os.path.exists(texto):
+        block = b"a bc de fg\n" * 100000
+        with open(texto, "wb") as f:
+            for _ in range((1 << 30) // len(block)):
+                f.write(block)
+        with open(os.path.join(d, "palavras.txt"), "wb") as f:
+            f.write(b"a\n")
+    tmp = os.path.join(d, "tmp")
+    os.makedirs(tmp, exist_ok=True)
+    env = dict(os.environ, TMPDIR=tmp)
+    out = os.path.join(d, "out")
+    t_prog = run([prog, "-i", "-t"], d, out, env=env)
+    size = os.path.getsize(out)
+    t_dd = run(["dd", "if=/dev/zero", "bs=1M", "iflag=count_bytes", f"count={size}", "status=none"],
+               d, out)
+    os.remove(out)
+    rss = None
+    if os.access("/usr/bin/time", os.X_OK):
+        with tempfile.NamedTemporaryFile() as t:
+            subprocess.run(["/usr/bin/time", "-f", "%M", "-o", t.name, prog, "-i", "-t"], cwd=d,
+                           stdout=subprocess.DEVNULL, env=env, check=True)
+            rss = int(open(t.name).read().split()[-1])
+    left = os.listdir(tmp)
+    r = t_prog / t_dd
+    print(f"1 GB text of about 10^8 places, -i -t: {t_prog:.2f} s for {size / 2**30:.2f} GiB, "
+          f"dd {t_dd:.2f} s: {r:.2f} {'met' if r <= 1.5 else 'MISSED'} target <= 1.5; "
+          f"peak resident size {rss} KiB {'met' if rss is not None and rss <= 24 * 1024 else 'MISSED'}"
+          f" target <= 24 MiB; left in its temporary folder: {len(left)} files")
+
+
 def make_variants(plain, work):
     """The plain 10 MB text with CR LF line ends, and its words in lines of
     400 bytes (which the program cuts at 255), each in a folder of its own."""
@@ -116,6 +153,8 @@ def main():
     ap.add_argument("--big", type=int, default=100)
     ap.add_argument("--also", action="append", default=[], metavar="NAME=PROGRAM")
     ap.add_argument("--before", default=None, metavar="PROGRAM")
+    ap.add_argument("--places", action="store_true",
+                    help="also time -i -t on a 1 GB text of 10^8 places against dd, once")
     a = ap.parse_args()
     before = os.path.abspath(a.before) if a.before else None
     also = {name: os.path.abspath(p) for name, p in (x.split("=", 1) for x in a.also)}
@@ -177,6 +216,9 @@ def main():
         "grep10": (["grep", "-o", "-n", "-b", "-w", "-F", "-f", "palavras.txt", "texto.txt"],
                    dirs[10], None, out, None),
         "index10": ([prog, "-i"], dirs[10], None, out, None),
+        "count10": ([prog, "-n"], dirs[10], None, out, None),
+        "every10": ([prog, "-t"], dirs[10], None, out, None),
+        "indexevery10": ([prog, "-i", "-t"], dirs[10], None, out, None),
         "wc10": (["wc", "-w", "texto.txt"], dirs[10], None, out, c_locale),
         "cat10": (["cat", "texto.txt"], dirs[10], None, os.devnull, None),
         "crlf10": ([prog], variants["crlf"], None, out, None),
@@ -247,6 +289,9 @@ def main():
           note=" (the shell's start in one only)")
     ratio("  the same / true | indexador texto.txt", "pipe10", "truepipe10",
           note=" (the shell's pipeline taken out of both)")
+    ratio("indexador -n / indexador", "count10", "prog10", 1.03)
+    ratio("indexador -t / indexador", "every10", "prog10", 1.10)
+    ratio("indexador -i -t / indexador -i", "indexevery10", "index10", 2)
     ratio("CR LF text / plain text", "crlf10", "prog10", 1.10)
     ratio("400-byte lines / plain text", "long10", "prog10", 1.10)
     print(f"{big} MB text:")
@@ -286,6 +331,8 @@ def main():
     if None not in heap.values():
         print(f"heap allocations (valgrind): {heap[1]} on 1 MB, {heap[10]} on 10 MB"
               "  (target: the same)")
+    if a.places:
+        every_place(prog, work)
     if a.work is None:
         shutil.rmtree(work)
 
