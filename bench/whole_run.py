@@ -197,6 +197,10 @@ def main():
     def copy(mb):  # dd copying the report itself
         return ["dd", f"if={expected[mb]}", "bs=64k", "status=none"]
 
+    # 1000 pairs spread over the 10 MB text, for -d.
+    with open(os.path.join(dirs[10], "texto.txt"), "rb") as f:
+        lines10 = f.read().count(b"\n")
+    code1000 = " ".join(f"{1 + i * lines10 // 1000} {1 + 4 * (i % 3)}" for i in range(1000))
     c_locale = dict(os.environ, LC_ALL="C")
     texto10 = os.path.join(dirs[10], "texto.txt")
     # name: (command, folder, standard input, output, environment)
@@ -219,6 +223,7 @@ def main():
         "count10": ([prog, "-n"], dirs[10], None, out, None),
         "every10": ([prog, "-t"], dirs[10], None, out, None),
         "indexevery10": ([prog, "-i", "-t"], dirs[10], None, out, None),
+        "decode10": ([prog, "-d", code1000], dirs[10], None, out, None),
         "wc10": (["wc", "-w", "texto.txt"], dirs[10], None, out, c_locale),
         "cat10": (["cat", "texto.txt"], dirs[10], None, os.devnull, None),
         "crlf10": ([prog], variants["crlf"], None, out, None),
@@ -292,6 +297,7 @@ def main():
     ratio("indexador -n / indexador", "count10", "prog10", 1.03)
     ratio("indexador -t / indexador", "every10", "prog10", 1.10)
     ratio("indexador -i -t / indexador -i", "indexevery10", "index10", 2)
+    ratio("indexador -d (1000 pairs) / indexador -i", "decode10", "index10", 1.2)
     ratio("CR LF text / plain text", "crlf10", "prog10", 1.10)
     ratio("400-byte lines / plain text", "long10", "prog10", 1.10)
     print(f"{big} MB text:")

@@ -8,18 +8,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "messages.hpp"
+
 namespace {
 
 // A leading '-' hands each operand over in its place, as the option 1,
 // with argv left in its order; where POSIXLY_CORRECT asks for the options
 // to end at the first operand, a leading '+' does that. Then ':' makes a
 // missing argument ':' rather than '?'.
-constexpr char OPCOES_EM_ORDEM[] = "-:p:f:ictnhV";
-constexpr char OPCOES_ATE_O_OPERANDO[] = "+:p:f:ictnhV";
+constexpr char OPCOES_EM_ORDEM[] = "-:p:f:d:ictnhV";
+constexpr char OPCOES_ATE_O_OPERANDO[] = "+:p:f:d:ictnhV";
 constexpr int OPERANDO = 1;
 constexpr option OPCOES_LONGAS[] = {
     {"palavras", required_argument, nullptr, 'p'},
     {"frase", required_argument, nullptr, 'f'},
+    {"decodifica", required_argument, nullptr, 'd'},
     {"indice", no_argument, nullptr, 'i'},
     {"caracteres", no_argument, nullptr, 'c'},
     {"todas", no_argument, nullptr, 't'},
@@ -38,6 +41,11 @@ constexpr char AJUDA[] =
     "\n"
     "  -p, --palavras=ARQ  le as palavras importantes de ARQ, e nao de palavras.txt\n"
     "  -f, --frase=FRASE   codifica FRASE no lugar das duas frases fixas; repetivel\n"
+    "  -d, --decodifica=CODIGO  le de volta CODIGO (pares de linha e coluna,\n"
+    "                      como 'frase codificada:' os escreve) nas palavras do\n"
+    "                      texto, e so isso; repetivel; com -, um codigo por\n"
+    "                      linha da entrada padrao. Ida e volta:\n"
+    "                      indexador -d \"$(indexador -i | tail -2 | head -1)\"\n"
     "  -i, --indice        so o indice e as frases, sem o relatorio das linhas\n"
     "  -c, --caracteres    conta as colunas em caracteres UTF-8, e nao em bytes:\n"
     "                      uma letra acentuada conta 1, e nao 2\n"
@@ -59,29 +67,19 @@ const char* nome_longo(int c) {
   return "";
 }
 
-[[gnu::format(printf, 1, 2)]] int erro_de_uso(const char* formato, ...) {
-  std::fputs("indexador: ", stderr);
-  std::va_list args;
-  va_start(args, formato);
-  std::vfprintf(stderr, formato, args);
-  va_end(args);
-  std::fputs("\nExperimente 'indexador --help' para mais informacoes.\n", stderr);
-  return ERRO_DE_USO;
-}
-
 // What getopt_long turned away: `c` is its ':' or '?', and `lido` the
 // argument it was reading, for a long option.
 int opcao_recusada(int c, const char* lido) {
   const bool longa = std::strncmp(lido, "--", 2) == 0;
   if (c == ':') {
-    if (longa) return erro_de_uso("a opcao '--%s' requer um argumento", nome_longo(optopt));
-    return erro_de_uso("a opcao '-%c' requer um argumento", optopt);
+    if (longa) return diz_erro_de_uso("a opcao '--%s' requer um argumento", nome_longo(optopt));
+    return diz_erro_de_uso("a opcao '-%c' requer um argumento", optopt);
   }
-  if (optopt == 0) return erro_de_uso("opcao invalida: '%s'", lido);  // a long one
+  if (optopt == 0) return diz_erro_de_uso("opcao invalida: '%s'", lido);  // a long one
   if (*nome_longo(optopt) != '\0') {  // a long option that takes no argument was given one
-    return erro_de_uso("a opcao '--%s' nao aceita argumento", nome_longo(optopt));
+    return diz_erro_de_uso("a opcao '--%s' nao aceita argumento", nome_longo(optopt));
   }
-  return erro_de_uso("opcao invalida: '-%c'", optopt);
+  return diz_erro_de_uso("opcao invalida: '-%c'", optopt);
 }
 
 // Keep the phrase `frase` of the `op->num_frases`-th -f: in argv's slot
@@ -91,6 +89,26 @@ int opcao_recusada(int c, const char* lido) {
 void guarda_frase(char* argv[], char* frase, opcoes* op) {
   argv[1 + op->num_frases] = frase;
   ++op->num_frases;
+}
+
+// The -d codes as given, in order; null for "-d -".
+const char* codigos_dados[MAX_CODIGOS_NA_LINHA];  // NOLINT: filled by le_opcoes alone
+
+// Keep the code `codigo` of the next -d. Returns false, said, past the
+// table's end or for a second "-d -".
+bool guarda_codigo(const char* codigo, opcoes* op, bool* codigos_da_entrada) {
+  const bool da_entrada = eh_entrada_padrao(codigo);
+  if (da_entrada && *codigos_da_entrada) {
+    diz_erro_de_uso("a entrada padrao so pode ser lida uma vez por -d -");
+    return false;
+  }
+  if (op->num_codigos == MAX_CODIGOS_NA_LINHA) {
+    diz_erro_de_uso("mais de %d opcoes -d", MAX_CODIGOS_NA_LINHA);
+    return false;
+  }
+  *codigos_da_entrada |= da_entrada;
+  codigos_dados[op->num_codigos++] = da_entrada ? nullptr : codigo;
+  return true;
 }
 
 // Take the operand `nome`: the text, or else the first one too many, kept
@@ -107,8 +125,9 @@ void guarda_operando(const char* nome, opcoes* op, const char** a_mais) {
 }  // namespace
 
 int le_opcoes(int argc, char* argv[], opcoes* op) {
-  *op = opcoes{"texto.txt", "palavras.txt", false, false, false, false,
-               false,       false,          false, false, 0,     argv + 1};
+  *op = opcoes{"texto.txt", "palavras.txt", false, false, false, false,         false,
+               false,       false,          false, 0,     0,     codigos_dados, argv + 1};
+  bool codigos_da_entrada = false;
   opterr = 0;  // the messages are ours
   optind = 0;  // from the start, whatever read argv before
   const char* curtas =
@@ -126,6 +145,9 @@ int le_opcoes(int argc, char* argv[], opcoes* op) {
         break;
       case 'f':
         guarda_frase(argv, optarg, op);
+        break;
+      case 'd':
+        if (!guarda_codigo(optarg, op, &codigos_da_entrada)) return ERRO_DE_USO;
         break;
       case 'i':
         op->so_indice = true;
@@ -150,10 +172,14 @@ int le_opcoes(int argc, char* argv[], opcoes* op) {
     }
   }
   for (; optind < argc; ++optind) guarda_operando(argv[optind], op, &a_mais);  // after "--"
-  if (a_mais != nullptr) return erro_de_uso("operando a mais: '%s'", a_mais);
+  if (a_mais != nullptr) return diz_erro_de_uso("operando a mais: '%s'", a_mais);
   if (op->texto_nomeado && op->palavras_nomeado && eh_entrada_padrao(op->texto) &&
       eh_entrada_padrao(op->palavras)) {
-    return erro_de_uso("a entrada padrao nao pode ser o texto e tambem as palavras");
+    return diz_erro_de_uso("a entrada padrao nao pode ser o texto e tambem as palavras");
+  }
+  if (codigos_da_entrada && ((op->texto_nomeado && eh_entrada_padrao(op->texto)) ||
+                             (op->palavras_nomeado && eh_entrada_padrao(op->palavras)))) {
+    return diz_erro_de_uso("a entrada padrao nao pode dar os codigos de -d e tambem um arquivo");
   }
   return OPCOES_LIDAS;
 }

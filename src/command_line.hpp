@@ -6,6 +6,9 @@
 
 #include "result.hpp"
 
+/// The most -d options one command line takes.
+constexpr int MAX_CODIGOS_NA_LINHA = 100000;
+
 /// What le_opcoes returns.
 constexpr int OPCOES_LIDAS = 0;  ///< `op` says what to do
 constexpr int ERRO_DE_USO = 2;   ///< the command line is wrong; said on stderr; the exit status
@@ -31,6 +34,10 @@ struct opcoes {
   bool ajuda;             ///< -h: print the usage text, nothing else
   bool versao;            ///< -V: print the version, nothing else
   int num_frases;         ///< how many -f phrases were given; 0 keeps the fixed phrases
+  int num_codigos;        ///< how many -d codes were given; with any, only they are printed
+  /// The -d codes, in the order given; a null one stands for "-d -": one
+  /// code per line of standard input.
+  const char* const* codigos;
   const char* const* frases;  ///< the -f phrases, in the order given (in argv's own slots)
 };
 
@@ -38,10 +45,13 @@ struct opcoes {
 /// one pass. Options and the operand may come in any order, and "--" ends
 /// the options. The -f phrases are kept, in order, in the slots of argv
 /// already read, from argv[1] on, where `op->frases` points: argv's slots
-/// are not the same afterwards. -h and -V end the reading where they stand. Returns OPCOES_LIDAS,
-/// or ERRO_DE_USO after two lines on standard error, "indexador: MESSAGE" and a pointer to --help,
-/// for an unknown option, a missing option argument, a second operand, or
-/// standard input named both as the text and as the word file.
+/// are not the same afterwards. The -d codes are kept, in order, in a table
+/// of the reader's own in static storage. -h and -V end the reading where
+/// they stand. Returns OPCOES_LIDAS, or ERRO_DE_USO after two lines on
+/// standard error, "indexador: MESSAGE" and a pointer to --help, for an
+/// unknown option, a missing option argument, a second operand, standard
+/// input named twice (as the text, the word file or the codes of -d), or
+/// more -d codes than MAX_CODIGOS_NA_LINHA.
 int le_opcoes(int argc, char* argv[], opcoes* op);
 
 /// Print the usage text to `saida`: the synopsis, one line per option and

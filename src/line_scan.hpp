@@ -90,6 +90,12 @@ long long depois_da_proxima_linha(int fd, long long posicao, long long alcance);
 template <bool CARACTERES = false>
 inline int le_linha_mapeada(leitor_linhas* l, char* linha, mapa_linha* mapa);
 
+/// Pass over the next line of the text, the same line that
+/// le_linha_mapeada would hand out, without copying or mapping it: the cut,
+/// the line end and the read error's rule are the same. Returns false, and
+/// passes over nothing, at the end of the text.
+inline bool pula_linha(leitor_linhas* l);
+
 /// Move the unread rest of `l`'s bytes to the front and read until a whole
 /// line of TAM_TEXTO bytes is there or the text ends; a short read (a pipe,
 /// a terminal) is followed by another. At the start of the text, skips a
@@ -297,4 +303,24 @@ template <bool CARACTERES>
   monta_mapa(b.palavra, tam_texto, mapa);
   if constexpr (CARACTERES) conta_continuacoes(b.continuacao, mapa);
   return static_cast<int>(armazenados);
+}
+
+[[gnu::always_inline]] inline bool pula_linha(leitor_linhas* l) {
+  if (l->fim - l->inicio < TAM_TEXTO && !l->acabou) recarrega_leitor(l);
+  const std::size_t disponivel = l->fim - l->inicio;
+  if (disponivel == 0) return false;
+  const char* origem = l->dados + l->inicio;
+  const std::size_t limite = std::min(disponivel, CORTE);
+  const void* achada = std::memchr(origem, '\n', limite);
+  const std::size_t fim = achada != nullptr
+                              ? static_cast<std::size_t>(static_cast<const char*>(achada) - origem)
+                              : limite;
+  const bool ha_nova_linha = fim < limite || (disponivel > limite && origem[limite] == '\n');
+  const bool nova_linha = ha_nova_linha && nova_linha_fecha(origem, fim);
+  if (!nova_linha && l->erro != 0 && !corte_decidido(origem, disponivel)) [[unlikely]] {
+    l->inicio = l->fim;  // a read error cut it short: it is no line, and nothing follows
+    return false;
+  }
+  l->inicio += fim + (nova_linha ? 1 : 0);
+  return true;
 }

@@ -151,6 +151,32 @@ int indexa_e_lista(entradas& e, const opcoes& op, const lista_palavras& palavras
   return imprime_indice_e_frases(op, indice_palavras, palavras, com_lugares, status, plano);
 }
 
+// -d: read every code, then the words its pairs name in the one pass over
+// the text, and print the decoded phrases alone. Returns the exit status.
+int decodifica_os_codigos(const opcoes& op) {
+  static codigos c;
+  inicia_codigos(&c);
+  for (int k = 0; k < op.num_codigos; ++k) {
+    const bool lido = op.codigos[k] == nullptr ? le_codigos_de(stdin, &c, k + 1)
+                                               : acrescenta_codigo(&c, op.codigos[k], k + 1);
+    if (!lido) return ERRO_DE_USO;
+  }
+  ordena_pares(&c);
+  int texto = -1;
+  if (eh_entrada_padrao(op.texto)) {
+    texto = STDIN_FILENO;
+  } else if ((texto = open(op.texto, O_RDONLY | O_CLOEXEC)) < 0 && op.texto_nomeado) {
+    diz_erro_ao_abrir(op.texto, errno);
+    return 1;
+  }
+  resultado r = FEITO;
+  if (texto >= 0) r = decodificar(texto, op.texto, &c, op.em_caracteres);
+  if (texto >= 0 && !eh_entrada_padrao(op.texto)) close(texto);
+  if (r.estado == ENTRADA_E_SAIDA) return 1;
+  const resultado escrita = imprime_frases_decodificadas(c);
+  return fecha_saida(escrita.erro) != 0 || eh_falha(r) ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -158,6 +184,7 @@ int main(int argc, char* argv[]) {
   if (le_opcoes(argc, argv, &op) != OPCOES_LIDAS) return ERRO_DE_USO;
   if (op.ajuda) return fecha_saida(imprime_ajuda(stdout).erro);
   if (op.versao) return fecha_saida(imprime_versao(stdout).erro);
+  if (op.num_codigos > 0) return decodifica_os_codigos(op);
 
   entradas e;
   if (!abre_entradas(op, &e)) {

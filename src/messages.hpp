@@ -3,6 +3,7 @@
 #pragma once
 
 #include <clocale>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +18,19 @@ inline const char* razao(int erro) {
     locale_carregado = true;
   }
   return std::strerror(erro);
+}
+
+/// Say that the command line is wrong: "indexador: MESSAGE", the message
+/// made from `formato` as printf makes it, and a pointer to --help. Returns
+/// the exit status of a usage error, 2.
+[[gnu::format(printf, 1, 2)]] inline int diz_erro_de_uso(const char* formato, ...) {
+  std::fputs("indexador: ", stderr);
+  std::va_list args;
+  va_start(args, formato);
+  std::vfprintf(stderr, formato, args);
+  va_end(args);
+  std::fputs("\nExperimente 'indexador --help' para mais informacoes.\n", stderr);
+  return 2;
 }
 
 /// Say that the file `nome_arq`, named on the command line, cannot be

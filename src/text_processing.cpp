@@ -409,3 +409,117 @@ resultado imprime_frases(const indice& ind, const char* const* frases, int num_f
   frases_em_curso f = {&ind, frases, num_frases, 0, 0, false};
   return escreve_saida(saida, enche_frases, &f);
 }
+
+namespace {
+
+// The word of the line mapped in `mapa` (its text at `linha`) that begins
+// at column `col` (from 1; in characters with CARACTERES): noted for the
+// sorted pairs of `c` from `k` on that name line `lin` (from 1), in the
+// order of their columns. Returns the first sorted pair past that line.
+template <bool CARACTERES>
+int anota_palavras_da_linha(codigos* c, int k, long long lin, const char* linha, mapa_linha* mapa) {
+  int pos = 0;
+  int col = 0;
+  int tam = proxima_palavra(mapa, &col, &pos);
+  while (k < c->num_pares && c->pares[k].lin == lin) {
+    const long long quer = c->pares[k].col;
+    while (tam > 0 && coluna_no_mapa<CARACTERES>(*mapa, col) + 1 < quer)
+      tam = proxima_palavra(mapa, &col, &pos);
+    if (tam > 0 && coluna_no_mapa<CARACTERES>(*mapa, col) + 1 == quer) {
+      k = anota_palavra(c, k, linha + col, tam);
+    } else {
+      ++k;  // no word begins there
+    }
+  }
+  return k;
+}
+
+// The one pass of decodificar: the lines no pair names are passed over
+// unread, each other one read with the map of its words.
+template <bool CARACTERES>
+void decodifica_no_texto(leitor_linhas& leitor, codigos* c) {
+  static char linha[TAM_TEXTO + 2 * FOLGA];
+  mapa_linha mapa;
+  int k = 0;
+  while (k < c->num_pares && c->pares[k].lin == 0) ++k;  // line 0 names none
+  long long lin = 1;                                     // the next line's number
+  while (k < c->num_pares) {
+    const long long alvo = c->pares[k].lin;
+    while (lin < alvo && pula_linha(&leitor)) ++lin;
+    if (lin < alvo || le_linha_mapeada<CARACTERES>(&leitor, linha, &mapa) <= 0) return;
+    k = anota_palavras_da_linha<CARACTERES>(c, k, lin, linha, &mapa);
+    ++lin;
+  }
+}
+
+// The decoded phrases, made into the output's buffers: where they stand
+// between them.
+struct decodificadas_em_curso {
+  const codigos* c;
+  int codigo;  // the code being printed
+  int par;     // its next pair, by `ordem`
+  bool comecada;
+};
+
+constexpr char PREFIXO_DECODIFICADA[] = "frase decodificada: ";
+constexpr std::size_t MAX_PASSO_DECODIFICADA = TAM_TEXTO + sizeof PREFIXO_DECODIFICADA;
+
+// One step of the code being printed, at `p`: its prefix, one pair's word
+// and space, or its newline. Returns the end of what was made.
+char* escreve_passo_decodificado(decodificadas_em_curso& d, char* p) {
+  const codigos& c = *d.c;
+  if (!d.comecada) {
+    d.comecada = true;
+    return copia_bytes(p, PREFIXO_DECODIFICADA);
+  }
+  if (d.par == c.fim_do_codigo[d.codigo]) {
+    *p++ = '\n';
+    ++d.codigo;
+    d.comecada = false;
+    return p;
+  }
+  const int tam = c.tam_da_palavra[d.par];
+  if (tam < 0) {
+    p = copia_bytes(p, "?");
+  } else {
+    p = copia_bytes(p, c.palavras + c.inicio_da_palavra[d.par], static_cast<std::size_t>(tam));
+  }
+  *p++ = ' ';
+  ++d.par;
+  return p;
+}
+
+std::size_t enche_decodificadas(void* contexto, char* dados, bool* acabou) {
+  decodificadas_em_curso& d = *static_cast<decodificadas_em_curso*>(contexto);
+  char* p = dados;
+  while (d.codigo < d.c->num_codigos &&
+         TAM_SAIDA - static_cast<std::size_t>(p - dados) >= MAX_PASSO_DECODIFICADA) {
+    p = escreve_passo_decodificado(d, p);
+  }
+  *acabou = d.codigo == d.c->num_codigos;
+  return static_cast<std::size_t>(p - dados);
+}
+
+}  // namespace
+
+resultado decodificar(int fd, const char* nome, codigos* c, bool em_caracteres, std::FILE* saida) {
+  if (saida != nullptr && eh_a_propria_saida(fd, saida)) {
+    diz_entrada_e_saida(nome);
+    return {ENTRADA_E_SAIDA, 0};
+  }
+  leitor_linhas& leitor = leitor_do_texto();
+  inicia_leitor(&leitor, fd);
+  if (em_caracteres) {
+    decodifica_no_texto<true>(leitor, c);
+  } else {
+    decodifica_no_texto<false>(leitor, c);
+  }
+  if (leitor.erro == 0) return FEITO;
+  diz_erro_de_leitura(nome, leitor.erro);
+  return {ERRO_DE_LEITURA, leitor.erro};
+}
+
+resultado imprime_frases_decodificadas(const codigos& c, std::FILE* saida) {
+  decodificadas_em_curso d = {&c, 0, 0, false};
+  return escreve_saida(saida, enche_decodificadas, &d);
+}

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "helper_thread.hpp"
+#include "phrase_codes.hpp"
 #include "result.hpp"
 #include "word_places.hpp"
 #include "word_tables.hpp"
@@ -68,3 +69,23 @@ void codificar(const indice& ind, const char* frase, char* frase_cod);
 /// is written.
 resultado imprime_frases(const indice& ind, const char* const* frases, int num_frases,
                          std::FILE* saida = stdout);
+
+/// Read back the codes `c` (their pairs sorted by ordena_pares) in the text
+/// read from the open descriptor `fd`, with `nome` the name the messages
+/// give it: for each pair, the word of the text that begins at its line
+/// and column (the line's words and columns as the report gives them,
+/// columns in characters with `em_caracteres`) is noted in `c`; a pair at
+/// which no word begins keeps none. One pass over the text, which stops
+/// past the last line a pair names. Returns FEITO; ENTRADA_E_SAIDA, said,
+/// when the text is the regular file `saida` writes to (nothing is read);
+/// or ERRO_DE_LEITURA with the reason, said, when a read error ended the
+/// text early (the pairs past it keep no word).
+resultado decodificar(int fd, const char* nome, codigos* c, bool em_caracteres,
+                      std::FILE* saida = stdout);
+
+/// Print, for each code of `c` in the order given, "frase decodificada: "
+/// and, for each of its pairs, the word noted for it or "?", each followed
+/// by a space, then a newline. Returns FEITO, or ERRO_DE_ESCRITA with the
+/// reason of the first write that failed, after which nothing more is
+/// written.
+resultado imprime_frases_decodificadas(const codigos& c, std::FILE* saida = stdout);

@@ -178,6 +178,30 @@ row_standard_input_twice() {
   usage_error "a entrada padrao nao pode ser o texto e tambem as palavras" -p - -
 }
 
+# Codes of -d that are no codes: usage errors that name the token and the -d.
+row_code_not_a_number() { usage_error "-d 2: '1x' nao e um numero decimal" -d '1 1' -d '2 1x'; }
+row_code_negative() { usage_error "-d 1: '-3' e negativo" -d '1 -3'; }
+row_code_past_the_largest() {
+  usage_error "-d 1: '9223372036854775808' passa de 2^63 - 1" -d '9223372036854775807 9223372036854775808'
+}
+row_code_of_an_odd_count() { usage_error "-d 1: um numero sem par: os numeros vem em pares" -d '1 1 2'; }
+row_code_bad_on_a_line_of_standard_input() {
+  printf '1 1\n\n2 +2\n' >codes
+  run_with codes -d -
+  expect 2 empty "indexador: -d 1, linha 3: '+2' nao e um numero decimal
+Experimente 'indexador --help' para mais informacoes."
+}
+row_codes_and_text_both_from_standard_input() {
+  usage_error "a entrada padrao nao pode dar os codigos de -d e tambem um arquivo" -d - -
+}
+# The round trip of the README: the index's first phrase read back.
+row_code_read_back() {
+  run -i
+  run -d "$(tail -2 out | head -1)"
+  printf 'frase decodificada: ? ? a child ? the universe \n' >want
+  expect 0 want ""
+}
+
 # Files that cannot be opened: status 1, nothing on standard output.
 row_text_missing() { run nada.txt; expect 1 empty "indexador: nada.txt: No such file or directory"; }
 row_words_missing() {

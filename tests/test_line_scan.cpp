@@ -212,6 +212,63 @@ TEST(LeLinhaMapeada, SameLinesAndWordsAsLeLinhaAndGetPalavra) {
   }
 }
 
+// The lines the reader hands out when every `salto`-th one from `primeira`
+// on is passed over: the lines not passed over, each at its number.
+std::vector<std::pair<std::size_t, Line>> read_passing_over(int fd, std::size_t primeira,
+                                                            std::size_t salto) {
+  auto leitor = std::make_unique<leitor_linhas>();
+  inicia_leitor(leitor.get(), fd);
+  std::vector<std::pair<std::size_t, Line>> lines;
+  char linha[TAM_TEXTO];
+  mapa_linha mapa;
+  for (std::size_t n = 0;; ++n) {
+    if (n >= primeira && (n - primeira) % salto == 0) {
+      if (!pula_linha(leitor.get())) break;
+      continue;
+    }
+    const int r = le_linha_mapeada(leitor.get(), linha, &mapa);
+    if (r <= 0) break;
+    Line l{std::string(linha, static_cast<std::size_t>(r)), {}, 0};
+    int pos = 0;
+    int col = 0;
+    for (int tam; (tam = proxima_palavra(&mapa, &col, &pos)) > 0;) l.words.push_back({col, tam});
+    l.end = pos;
+    lines.emplace_back(n, l);
+  }
+  EXPECT_FALSE(pula_linha(leitor.get())) << "the end stays the end";
+  return lines;
+}
+
+// Lines passed over are the very lines the reader would have handed out:
+// the ones after them come out the same, at the same numbers, from a file
+// and from a pipe in pieces.
+TEST(PulaLinha, PassesOverTheLinesTheReaderHandsOut) {
+  const std::vector<std::string> all = texts_of_every_line_shape();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const std::vector<Line> expected = by_le_linha(all[i]);
+    for (const auto& [primeira, salto] :
+         {std::pair<std::size_t, std::size_t>{0, 1}, {0, 2}, {1, 2}, {3, 7}}) {
+      std::vector<std::pair<std::size_t, Line>> want;
+      for (std::size_t n = 0; n < expected.size(); ++n) {
+        if (n < primeira || (n - primeira) % salto != 0) want.emplace_back(n, expected[n]);
+      }
+      const int fd = file_of(all[i]);
+      const auto from_file = read_passing_over(fd, primeira, salto);
+      close(fd);
+      pipe_fed_in_pieces fed(all[i], static_cast<unsigned>(i), 1 + i % 300);
+      const auto from_pipe = read_passing_over(fed.read_end(), primeira, salto);
+      for (const auto* got : {&from_file, &from_pipe}) {
+        ASSERT_EQ(got->size(), want.size()) << "text " << i << ", every " << salto;
+        for (std::size_t k = 0; k < want.size(); ++k) {
+          EXPECT_EQ((*got)[k].first, want[k].first) << "text " << i << ", line " << k;
+          EXPECT_TRUE((*got)[k].second.bytes == want[k].second.bytes)
+              << "text " << i << ", line " << k;
+        }
+      }
+    }
+  }
+}
+
 // Text of every kind of UTF-8 and of what is not: letters of one to four
 // bytes, stray continuation bytes, lone lead bytes, bytes that never occur in
 // UTF-8, separators, line ends, and lines long enough to be cut, anywhere.
