@@ -6,6 +6,7 @@
 //   and the filter of the words not met yet that turns away nearly every word;
 //   the word lines: the scan's own output against one fprintf per word line.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -14,8 +15,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "line_scan.hpp"
 #include "text_processing.hpp"
@@ -175,7 +174,8 @@ void BM_slot_na_tabela_hash(benchmark::State& state) {
   const word_buffers words;
   for (auto _ : state) {
     for (std::size_t i = 0; i < words.bufs.size(); ++i) {
-      benchmark::DoNotOptimize(slot_na_tabela_hash(*tab, *lst, words.bufs[i].data(), words.sizes[i]));
+      benchmark::DoNotOptimize(
+          slot_na_tabela_hash(*tab, *lst, words.bufs[i].data(), words.sizes[i]));
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(words.bufs.size()));

@@ -197,6 +197,11 @@ def main():
     def copy(mb):  # dd copying the report itself
         return ["dd", f"if={expected[mb]}", "bs=64k", "status=none"]
 
+    # As many bytes as --json prints on the 10 MB text, for dd to write.
+    json_path = os.path.join(work, "json_output")
+    run([prog, "--json"], dirs[10], json_path)
+    json_size = os.path.getsize(json_path)
+    os.remove(json_path)
     # 1000 pairs spread over the 10 MB text, for -d.
     with open(os.path.join(dirs[10], "texto.txt"), "rb") as f:
         lines10 = f.read().count(b"\n")
@@ -224,6 +229,10 @@ def main():
         "every10": ([prog, "-t"], dirs[10], None, out, None),
         "indexevery10": ([prog, "-i", "-t"], dirs[10], None, out, None),
         "decode10": ([prog, "-d", code1000], dirs[10], None, out, None),
+        "json10": ([prog, "--json"], dirs[10], None, out, None),
+        "zerojson10": (["dd", "if=/dev/zero", "bs=1M", "iflag=count_bytes",
+                        f"count={json_size}", "status=none"], dirs[10], None, out, None),
+        "indexjson10": ([prog, "-i", "--json"], dirs[10], None, out, None),
         "wc10": (["wc", "-w", "texto.txt"], dirs[10], None, out, c_locale),
         "cat10": (["cat", "texto.txt"], dirs[10], None, os.devnull, None),
         "crlf10": ([prog], variants["crlf"], None, out, None),
@@ -298,6 +307,8 @@ def main():
     ratio("indexador -t / indexador", "every10", "prog10", 1.10)
     ratio("indexador -i -t / indexador -i", "indexevery10", "index10", 2)
     ratio("indexador -d (1000 pairs) / indexador -i", "decode10", "index10", 1.2)
+    ratio("indexador --json / dd writing as many bytes", "json10", "zerojson10", 1.2)
+    ratio("indexador -i --json / indexador -i", "indexjson10", "index10", 1.10)
     ratio("CR LF text / plain text", "crlf10", "prog10", 1.10)
     ratio("400-byte lines / plain text", "long10", "prog10", 1.10)
     print(f"{big} MB text:")

@@ -19,6 +19,7 @@ namespace {
 constexpr char OPCOES_EM_ORDEM[] = "-:p:f:d:ictnhV";
 constexpr char OPCOES_ATE_O_OPERANDO[] = "+:p:f:d:ictnhV";
 constexpr int OPERANDO = 1;
+constexpr int OPCAO_JSON = 256;  // a long option alone: no byte stands for it
 constexpr option OPCOES_LONGAS[] = {
     {"palavras", required_argument, nullptr, 'p'},
     {"frase", required_argument, nullptr, 'f'},
@@ -27,6 +28,7 @@ constexpr option OPCOES_LONGAS[] = {
     {"caracteres", no_argument, nullptr, 'c'},
     {"todas", no_argument, nullptr, 't'},
     {"conta", no_argument, nullptr, 'n'},
+    {"json", no_argument, nullptr, OPCAO_JSON},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -53,6 +55,8 @@ constexpr char AJUDA[] =
     "                      na ordem do texto: 'the lin:1 col:1 lin:2 col:5'\n"
     "  -n, --conta         cada linha do indice termina com o numero de lugares\n"
     "                      da palavra: 'the lin:1 col:1 total:2'\n"
+    "      --json          a saida em JSON Lines: um objeto por linha do texto,\n"
+    "                      por palavra do indice e por frase\n"
     "  -h, --help          mostra esta ajuda e sai\n"
     "  -V, --version       mostra a versao e sai\n"
     "\n"
@@ -125,8 +129,11 @@ void guarda_operando(const char* nome, opcoes* op, const char** a_mais) {
 }  // namespace
 
 int le_opcoes(int argc, char* argv[], opcoes* op) {
-  *op = opcoes{"texto.txt", "palavras.txt", false, false, false, false,         false,
-               false,       false,          false, 0,     0,     codigos_dados, argv + 1};
+  *op = opcoes{};  // every option off, no phrase, no code
+  op->texto = "texto.txt";
+  op->palavras = "palavras.txt";
+  op->codigos = codigos_dados;
+  op->frases = argv + 1;
   bool codigos_da_entrada = false;
   opterr = 0;  // the messages are ours
   optind = 0;  // from the start, whatever read argv before
@@ -160,6 +167,9 @@ int le_opcoes(int argc, char* argv[], opcoes* op) {
         break;
       case 'n':
         op->conta = true;
+        break;
+      case OPCAO_JSON:
+        op->em_json = true;
         break;
       case 'h':
         op->ajuda = true;

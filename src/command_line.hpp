@@ -31,6 +31,7 @@ struct opcoes {
   bool em_caracteres;     ///< -c: columns count UTF-8 characters, not bytes
   bool todas;             ///< -t: each index line lists every place of its word
   bool conta;             ///< -n: each index line ends with the count of its word's places
+  bool em_json;           ///< --json: the output as JSON Lines
   bool ajuda;             ///< -h: print the usage text, nothing else
   bool versao;            ///< -V: print the version, nothing else
   int num_frases;         ///< how many -f phrases were given; 0 keeps the fixed phrases

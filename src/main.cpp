@@ -103,19 +103,25 @@ int imprime_indice_e_frases(const opcoes& op, const indice& indice_palavras,
                             const lista_palavras& palavras, lugares_das_palavras* lugares,
                             int status, const plano_de_threads& plano) {
   resultado escrita = FEITO;
-  if (lugares == nullptr) {
+  static lugares_das_palavras nenhum_lugar;  // read by no listing: neither -t nor -n
+  if (lugares == nullptr && !op.em_json) {
     escrita = imprimir_indice(indice_palavras);
+  } else if (lugares == nullptr) {
+    escrita = imprime_indice_com_lugares(indice_palavras, palavras, nenhum_lugar, false, false,
+                                         stdout, plano, true);
   } else {
     const resultado guardados = termina_lugares(lugares);
-    if (!eh_falha(guardados))
+    if (!eh_falha(guardados)) {
       escrita = imprime_indice_com_lugares(indice_palavras, palavras, *lugares, op.todas, op.conta,
-                                           stdout, plano);
+                                           stdout, plano, op.em_json);
+    }
     libera_lugares(lugares);
     // Places lost: no index is listed as if it were whole, and nothing follows.
     if (eh_falha(guardados)) return falha_do_temporario(guardados.erro);
     if (escrita.estado == ERRO_DE_LEITURA) return falha_do_temporario(escrita.erro);
   }
-  if (!eh_falha(escrita)) escrita = imprime_frases(indice_palavras, op.frases, op.num_frases);
+  if (!eh_falha(escrita))
+    escrita = imprime_frases(indice_palavras, op.frases, op.num_frases, stdout, op.em_json);
   return fecha_saida(escrita.erro) != 0 ? 1 : status;
 }
 
@@ -132,9 +138,9 @@ int indexa_e_lista(entradas& e, const opcoes& op, const lista_palavras& palavras
   if (com_lugares != nullptr) inicia_lugares(com_lugares, op.todas);
   resultado varredura = FEITO;
   if (e.texto >= 0) {
-    varredura =
-        criar_indice_fd(e.texto, op.texto, &indice_palavras, palavras,
-                        op.so_indice ? nullptr : stdout, op.em_caracteres, plano, com_lugares);
+    varredura = criar_indice_fd(e.texto, op.texto, &indice_palavras, palavras,
+                                op.so_indice ? nullptr : stdout, op.em_caracteres, plano,
+                                com_lugares, op.em_json);
   }
   fecha_entradas(e, op);
   switch (varredura.estado) {

@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "index_scan.hpp"
+#include "json_text.hpp"
 #include "limits.hpp"
 #include "line_scan.hpp"
 #include "messages.hpp"
@@ -267,19 +268,109 @@ template <bool CARACTERES, bool TODAS>
   return usado;
 }
 
-// The scan with its report, written to `saida`. Returns what the writing
-// returned.
+// The room a line's record of --json may take: its fields, its text with
+// every byte escaped, and at most 128 words whose bytes add up to 255, each
+// with its fields and every byte escaped.
+constexpr std::size_t MAX_REGISTRO_DE_LINHA =
+    64 + max_texto_json(TAM_TEXTO) + std::size_t{6} * TAM_TEXTO + 128 * (40 + max_texto_json(0));
+static_assert(MAX_REGISTRO_DE_LINHA <= 2 * MAX_PEDACO, "a line's record fits in two pieces");
+
+// A word's object in a line's record of --json, at `p`, after a comma
+// unless it is the `primeira`: {"palavra":WORD,"col":C}, its column `col`
+// from 0. A word of a `simples` line goes in as it is, copied as one block
+// of FOLGA bytes where it is no longer (its line has FOLGA readable bytes
+// past it, and the bytes copied past it are overwritten next); so does a
+// plain word of another line.
+[[gnu::always_inline]] inline char* escreve_palavra_json(char* p, const char* palavra, int tam,
+                                                         int col, bool simples, bool primeira) {
+  static constexpr char ABRE[] = ",{\"palavra\":\"";
+  const auto t = static_cast<std::size_t>(tam);
+  if (simples || eh_simples_json(palavra, t)) {
+    p = primeira ? copia_bytes(p, ABRE + 1, sizeof ABRE - 2) : copia_bytes(p, ABRE);
+    if (t <= FOLGA) {
+      std::memcpy(p, palavra, FOLGA);
+    } else {
+      std::memcpy(p, palavra, t);
+    }
+    p += t;
+    *p++ = '"';
+  } else {
+    p = primeira ? copia_bytes(p, ABRE + 1, sizeof ABRE - 3)
+                 : copia_bytes(p, ABRE, sizeof ABRE - 2);
+    p = escreve_texto_json(p, palavra, t);
+  }
+  p = copia_bytes(p, ",\"col\":");
+  const auto c = static_cast<std::size_t>(col) + 1;  // a column within a line: 1 to 255
+  std::memcpy(p, colunas.texto[c], sizeof colunas.texto[c]);
+  p += colunas.tam[c] - 1;  // its digits, not the newline after them
+  *p++ = '}';
+  return p;
+}
+
+// The next lines' records of --json, as many as surely fit in TAM_SAIDA
+// bytes at `dados`: {"tipo":"linha","lin":N,"texto":...,"palavras":[...]},
+// the line's text and words as the report prints them; sets `*acabou` at
+// the end of the text.
+template <bool CARACTERES>
+[[gnu::noinline]] std::size_t enche_linhas_json(void* contexto, char* dados, bool* acabou) {
+  relatorio_em_curso& r = *static_cast<relatorio_em_curso*>(contexto);
+  palavras_da_varredura& importantes = r.importantes;
+  static char linha[TAM_TEXTO + 2 * FOLGA];
+  mapa_linha mapa;
+  char* p = dados;
+  for (; TAM_SAIDA - static_cast<std::size_t>(p - dados) >= MAX_REGISTRO_DE_LINHA; ++r.lin) {
+    if (le_linha_mapeada<CARACTERES>(r.leitor, linha, &mapa) <= 0) {
+      *acabou = true;
+      break;
+    }
+    p = copia_bytes(p, "{\"tipo\":\"linha\",\"lin\":");
+    p = escreve_decimal(p, static_cast<unsigned long long>(r.lin) + 1);
+    p = copia_bytes(p, ",\"texto\":");
+    auto tam_texto = static_cast<std::size_t>(mapa.tam);
+    if (tam_texto > 0 && linha[tam_texto - 1] == '\n') --tam_texto;  // the newline is no text
+    // Most lines are plain ASCII: the line and each of its words then go in
+    // as they are, with no look at each byte.
+    const bool simples = eh_simples_json(linha, tam_texto);
+    if (simples) {
+      *p++ = '"';
+      p = copia_bytes(p, linha, tam_texto);
+      *p++ = '"';
+    } else {
+      p = escreve_texto_json(p, linha, tam_texto);
+    }
+    p = copia_bytes(p, ",\"palavras\":[");
+    int pos = 0;
+    int col = 0;
+    int tam = 0;
+    bool primeira = true;
+    while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
+      const char* inicio = linha + col;
+      const int c = coluna_no_mapa<CARACTERES>(mapa, col);
+      p = escreve_palavra_json(p, inicio, tam, c, simples, primeira);
+      primeira = false;
+      if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
+        oferece_se_nao_vista(&importantes, inicio, tam, r.lin, c);
+      }
+    }
+    p = copia_bytes(p, "]}\n");
+  }
+  return static_cast<std::size_t>(p - dados);
+}
+
+// The scan with its report (or, `em_json`, its records of --json), written
+// to `saida`. Returns what the writing returned.
 template <bool CARACTERES>
 resultado relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras,
                           indice* indice_palavras, std::FILE* saida, const plano_de_threads& plano,
-                          lugares_das_palavras* lugares) {
+                          lugares_das_palavras* lugares, bool em_json) {
   static relatorio_em_curso r;  // one scan at a time; too large for small stacks
   r.leitor = &leitor;
   inicia_varredura(&r.importantes, palavras, lugares);
   poe_na_primeira_linha(r.n);
   r.lin = 0;
-  const enche_saida enche =
-      lugares != nullptr ? enche_relatorio<CARACTERES, true> : enche_relatorio<CARACTERES, false>;
+  const enche_saida enche = em_json              ? enche_linhas_json<CARACTERES>
+                            : lugares != nullptr ? enche_relatorio<CARACTERES, true>
+                                                 : enche_relatorio<CARACTERES, false>;
   const resultado escrita = escreve_saida(saida, enche, &r, plano);
   poe_achadas_no_indice(&r.importantes, indice_palavras);
   return escrita;
@@ -299,7 +390,8 @@ resultado criar_indice(const char* nome_arq, indice* indice_palavras,
 
 resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
                           const lista_palavras& palavras, std::FILE* saida, bool em_caracteres,
-                          const plano_de_threads& plano, lugares_das_palavras* lugares) {
+                          const plano_de_threads& plano, lugares_das_palavras* lugares,
+                          bool em_json) {
   if (saida != nullptr && eh_a_propria_saida(fd, saida)) {
     diz_entrada_e_saida(nome);
     return {ENTRADA_E_SAIDA, 0};
@@ -316,9 +408,11 @@ resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
   if (saida == nullptr) {
     indexa_sem_relatorio(leitor, palavras, indice_palavras, em_caracteres, plano, lugares);
   } else if (em_caracteres) {
-    escrita = relata_e_indexa<true>(leitor, palavras, indice_palavras, saida, plano, lugares);
+    escrita =
+        relata_e_indexa<true>(leitor, palavras, indice_palavras, saida, plano, lugares, em_json);
   } else {
-    escrita = relata_e_indexa<false>(leitor, palavras, indice_palavras, saida, plano, lugares);
+    escrita =
+        relata_e_indexa<false>(leitor, palavras, indice_palavras, saida, plano, lugares, em_json);
   }
   if (leitor.erro != 0) diz_erro_de_leitura(nome, leitor.erro);
   if (eh_falha(escrita)) return escrita;
@@ -400,11 +494,109 @@ std::size_t enche_frases(void* contexto, char* dados, bool* acabou) {
 
 }  // namespace
 
+namespace {
+
+// The phrases' records of --json, made into the output's buffers: where
+// they stand between them. A phrase may be longer than a buffer: its text
+// and its pairs go out in pieces.
+struct frases_json_em_curso {
+  const indice* ind;
+  const char* const* frases;
+  int num_frases;
+  int atual;  // the phrase being written
+  enum { ABRE, TEXTO, PARES, FECHA } fase;
+  bool utf8;          // its text is valid UTF-8: a string, else base64
+  std::size_t tam;    // its length
+  std::size_t feito;  // of its text, the bytes out; of its pairs, where the next word is looked for
+  bool algum_par;     // a pair of it is out
+};
+
+// Bytes of a phrase's text written at once: a multiple of 3, for base64.
+constexpr std::size_t PEDACO_DE_TEXTO = std::size_t{3} * 1024;
+constexpr std::size_t MAX_PASSO_JSON = 6 * PEDACO_DE_TEXTO + TAM_TEXTO + 64;
+
+// The next piece of the phrase's text, at `p`; returns its end.
+char* escreve_pedaco_da_frase(frases_json_em_curso& f, char* p) {
+  const char* frase = f.frases[f.atual];
+  const std::size_t n = std::min(PEDACO_DE_TEXTO, f.tam - f.feito);
+  p = f.utf8 ? escreve_escapado_json(p, frase + f.feito, n) : escreve_base64(p, frase + f.feito, n);
+  f.feito += n;
+  if (f.feito < f.tam) return p;
+  p = f.utf8 ? copia_bytes(p, "\"") : copia_bytes(p, "\"}");
+  f.fase = frases_json_em_curso::PARES;
+  f.feito = 0;
+  f.algum_par = false;
+  return copia_bytes(p, ",\"codigo\":[");
+}
+
+// The pair of the phrase's next word, at `p`; returns its end.
+char* escreve_par_da_frase(frases_json_em_curso& f, char* p) {
+  char palavra[TAM_TEXTO];
+  int col = 0;
+  int pos = static_cast<int>(f.feito);
+  if (get_palavra(f.frases[f.atual], palavra, &col, &pos) == 0) {
+    f.fase = frases_json_em_curso::FECHA;
+    return p;
+  }
+  f.feito = static_cast<std::size_t>(pos);
+  const int i = buscar_pos_indice(*f.ind, palavra);
+  if (f.algum_par) *p++ = ',';
+  f.algum_par = true;
+  *p++ = '[';
+  p = escreve_decimal(p, i < 0 ? 0ULL : static_cast<unsigned long long>(f.ind->entrada[i].lin));
+  *p++ = ',';
+  p = escreve_decimal(p, i < 0 ? 0ULL : static_cast<unsigned long long>(f.ind->entrada[i].col));
+  *p++ = ']';
+  return p;
+}
+
+// One step of the phrase being written. Returns the end of what was made.
+char* escreve_passo_json_da_frase(frases_json_em_curso& f, char* p) {
+  switch (f.fase) {
+    case frases_json_em_curso::ABRE: {
+      const char* frase = f.frases[f.atual];
+      f.tam = std::strlen(frase);
+      f.utf8 = eh_utf8_valido(frase, f.tam);
+      f.feito = 0;
+      f.fase = frases_json_em_curso::TEXTO;
+      p = copia_bytes(p, "{\"tipo\":\"frase\",\"frase\":");
+      return f.utf8 ? copia_bytes(p, "\"") : copia_bytes(p, "{\"bytes\":\"");
+    }
+    case frases_json_em_curso::TEXTO:
+      return escreve_pedaco_da_frase(f, p);
+    case frases_json_em_curso::PARES:
+      return escreve_par_da_frase(f, p);
+    case frases_json_em_curso::FECHA:
+      break;
+  }
+  f.fase = frases_json_em_curso::ABRE;
+  ++f.atual;
+  return copia_bytes(p, "]}\n");
+}
+
+std::size_t enche_frases_json(void* contexto, char* dados, bool* acabou) {
+  frases_json_em_curso& f = *static_cast<frases_json_em_curso*>(contexto);
+  char* p = dados;
+  while (f.atual < f.num_frases &&
+         TAM_SAIDA - static_cast<std::size_t>(p - dados) >= MAX_PASSO_JSON) {
+    p = escreve_passo_json_da_frase(f, p);
+  }
+  *acabou = f.atual == f.num_frases;
+  return static_cast<std::size_t>(p - dados);
+}
+
+}  // namespace
+
 resultado imprime_frases(const indice& ind, const char* const* frases, int num_frases,
-                         std::FILE* saida) {
+                         std::FILE* saida, bool em_json) {
   if (num_frases == 0) {
     frases = FRASES_FIXAS;
     num_frases = static_cast<int>(std::size(FRASES_FIXAS));
+  }
+  if (em_json) {
+    frases_json_em_curso f = {&ind,  frases, num_frases, 0,    frases_json_em_curso::ABRE,
+                              false, 0,      0,          false};
+    return escreve_saida(saida, enche_frases_json, &f);
   }
   frases_em_curso f = {&ind, frases, num_frases, 0, 0, false};
   return escreve_saida(saida, enche_frases, &f);

@@ -45,12 +45,15 @@ resultado criar_indice(const char* nome_arq, indice* indice_palavras,
 /// the report made and written in turns with the helper thread, the index
 /// alone of a large file read in two halves. With `lugares` (begun by
 /// inicia_lugares), every place of every important word is noted there too,
-/// in the order of the text.
+/// in the order of the text. With `em_json`, each line's report is one JSON
+/// object on a line of its own (--json): {"tipo":"linha","lin":N,
+/// "texto":TEXT,"palavras":[{"palavra":WORD,"col":C},...]}, TEXT and WORD
+/// as escreve_texto_json writes them.
 resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
                           const lista_palavras& palavras, std::FILE* saida = stdout,
                           bool em_caracteres = false,
                           const plano_de_threads& plano = UM_PROCESSADOR,
-                          lugares_das_palavras* lugares = nullptr);
+                          lugares_das_palavras* lugares = nullptr, bool em_json = false);
 
 /// Append to `frase_cod` (a zero-terminated text in a 256-byte buffer) one
 /// pair "LIN COL " per word of `frase`, in order: the word's first position in
@@ -67,8 +70,12 @@ void codificar(const indice& ind, const char* frase, char* frase_cod);
 /// size, one after the other on the line. Returns FEITO, or ERRO_DE_ESCRITA
 /// with the reason of the first write that failed, after which nothing more
 /// is written.
+/// With `em_json`, each phrase is one JSON object on a line of its own:
+/// {"tipo":"frase","frase":TEXT,"codigo":[[L,C],...]}, one pair per word,
+/// [0,0] where the index does not hold it, TEXT as escreve_texto_json
+/// writes it, both however long.
 resultado imprime_frases(const indice& ind, const char* const* frases, int num_frases,
-                         std::FILE* saida = stdout);
+                         std::FILE* saida = stdout, bool em_json = false);
 
 /// Read back the codes `c` (their pairs sorted by ordena_pares) in the text
 /// read from the open descriptor `fd`, with `nome` the name the messages

@@ -22,8 +22,8 @@ struct tabela_de_lugares {
 
 namespace {
 
-tabela_de_lugares tabelas[NUM_TABELAS_DE_LUGARES];
-int capacidade_pedida = MAX_LUGARES_NA_MEMORIA;  // NOLINT: set only by the tests
+tabela_de_lugares tabelas[NUM_TABELAS_DE_LUGARES];  // NOLINT: the program's tables, one per scan
+int capacidade_pedida = MAX_LUGARES_NA_MEMORIA;     // NOLINT: set only by the tests
 
 static_assert(MAX_PALAVRAS <= 256, "a slot fits in a byte");
 
@@ -136,9 +136,10 @@ void despeja_tabela(lugares_das_palavras* l) {
     std::memcpy(c.por_slot, l->ultimo_bloco, sizeof c.por_slot);
     const std::size_t tam = static_cast<std::size_t>(l->na_memoria) * sizeof(std::uint64_t);
     l->erro = escreve_no_temporario(l->fd, &c, sizeof c, l->tam_arquivo);
-    if (l->erro == 0)
+    if (l->erro == 0) {
       l->erro =
           escreve_no_temporario(l->fd, l->tabela->ordenados, tam, l->tam_arquivo + TAM_CABECALHO);
+    }
     if (l->erro == 0) l->tam_arquivo += TAM_CABECALHO + static_cast<long long>(tam);
   }
   l->na_memoria = 0;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "json_text.hpp"
 #include "messages.hpp"
 #include "report_writer.hpp"
 
@@ -115,7 +116,9 @@ constexpr char CABECALHO_DO_INDICE[] = "Indice da primeira ocorrencia das palavr
 // Room for the widest line of the listing (the longest word, " lin:", a
 // line number of 20 digits, " col:", a column and the newline), and for
 // the heading with its rules.
-constexpr std::size_t MAX_LINHA_DA_LISTAGEM = 512;
+constexpr std::size_t MAX_LINHA_DA_LISTAGEM = 2048;
+static_assert(MAX_LINHA_DA_LISTAGEM > 64 + max_texto_json(TAM_MAX_PALAVRA),
+              "the widest record of an entry's word, for --json, fits in the room");
 static_assert(MAX_LINHA_DA_LISTAGEM > TAM_MAX_PALAVRA + sizeof " lin:" + 20 + sizeof " col:" + 11,
               "the widest listing line fits in the room");
 static_assert(MAX_LINHA_DA_LISTAGEM > 3 * sizeof LINHA_REGRA + sizeof CABECALHO_DO_INDICE,
@@ -166,57 +169,26 @@ struct listagem_com_lugares {
   const lugares_das_palavras* lugares;
   bool todas;
   bool conta;
+  bool em_json;   // each entry a JSON object, and no heading
   int proxima;    // the entry being listed, or -1 before the heading
   bool comecada;  // its word is out
   int slot;       // its word's first slot in the list, once it is begun
   leitura_de_lugares cursor;
   int lidos;  // places read from the cursor, and of them the next to write
   int escritos;
-  int erro;  // the errno of a failed read of the temporary file, or 0
+  bool algum_lugar;  // a place of the entry is out, for --json's commas
+  int erro;          // the errno of a failed read of the temporary file, or 0
 };
 
 // Places read from the cursor at once.
 constexpr int LUGARES_POR_LEITURA = 4096;
-long long lin_lidas[LUGARES_POR_LEITURA];
-int col_lidas[LUGARES_POR_LEITURA];
+long long lin_lidas[LUGARES_POR_LEITURA];  // NOLINT: the listing's own, one listing at a time
+int col_lidas[LUGARES_POR_LEITURA];        // NOLINT: the same
 
 // Room for the widest step of the making: a place (with the block of its
 // column), or the total and the newline.
 constexpr std::size_t MAX_PASSO = 64;
 static_assert(MAX_PASSO < MAX_LINHA_DA_LISTAGEM, "a step fits where a line does");
-
-// The decimal digits of 0 to 99, two by two: a place's line number is
-// made two digits per division, for the tens of millions of places -t may list.
-struct pares_de_digitos {
-  char d[200];
-  constexpr pares_de_digitos() : d{} {
-    for (int i = 0; i < 100; ++i) {
-      d[2 * i] = static_cast<char>('0' + i / 10);
-      d[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-  }
-};
-constexpr pares_de_digitos PARES{};
-
-char* escreve_decimal(char* p, unsigned long long v) {
-  char digitos[24];
-  char* fim = digitos + sizeof digitos;
-  char* d = fim;
-  while (v >= 100) {
-    d -= 2;
-    std::memcpy(d, PARES.d + 2 * (v % 100), 2);
-    v /= 100;
-  }
-  if (v >= 10) {
-    d -= 2;
-    std::memcpy(d, PARES.d + 2 * v, 2);
-  } else {
-    *--d = static_cast<char>('0' + v);
-  }
-  const auto n = static_cast<std::size_t>(fim - d);
-  std::memcpy(p, d, n);
-  return p + n;
-}
 
 // " col:N" for every column a word can start at, 1 to 255, made at compile
 // time, each in a block of 16 bytes written whole (the bytes past it are
@@ -259,10 +231,45 @@ char* escreve_lugares(listagem_com_lugares& l, char* p, const char* fim) {
         return p;
       }
     }
-    p = escreve_lugar(p, lin_lidas[l.escritos] + 1, col_lidas[l.escritos] + 1);
+    const long long lin = lin_lidas[l.escritos] + 1;
+    const int col = col_lidas[l.escritos] + 1;
+    if (l.em_json) {
+      if (l.algum_lugar) *p++ = ',';
+      *p++ = '[';
+      p = escreve_decimal(p, static_cast<unsigned long long>(lin));
+      *p++ = ',';
+      p = escreve_decimal(p, static_cast<unsigned long long>(col));
+      *p++ = ']';
+    } else {
+      p = escreve_lugar(p, lin, col);
+    }
+    l.algum_lugar = true;
     ++l.escritos;
   }
   return p;
+}
+
+// The start of an entry's record of --json: its word, its first place,
+// and the opening of its places where they follow.
+char* abre_registro_da_entrada(const listagem_com_lugares& l, const palavra_indice& e, char* p) {
+  p = copia_literal(
+      p, "{\"tipo\":\"indice\",\"palavra\":", sizeof "{\"tipo\":\"indice\",\"palavra\":");
+  p = escreve_texto_json(p, e.palavra, std::strlen(e.palavra));
+  p = copia_literal(p, ",\"lin\":", sizeof ",\"lin\":");
+  p = escreve_decimal(p, static_cast<unsigned long long>(e.lin));
+  p = copia_literal(p, ",\"col\":", sizeof ",\"col\":");
+  p = escreve_decimal(p, static_cast<unsigned long long>(e.col));
+  if (l.todas) p = copia_literal(p, ",\"lugares\":[", sizeof ",\"lugares\":[");
+  return p;
+}
+
+// The entry's word and first place, as the listing or --json gives them.
+char* abre_entrada(listagem_com_lugares& l, const palavra_indice& e, char* p) {
+  if (l.em_json) return abre_registro_da_entrada(l, e, p);
+  const std::size_t tam = std::strlen(e.palavra);
+  std::memcpy(p, e.palavra, tam);
+  p += tam;
+  return l.todas ? p : escreve_lugar(p, e.lin, e.col);
 }
 
 // One step of the entry being listed: its word, its places, its end.
@@ -271,23 +278,26 @@ char* escreve_passo_da_entrada(listagem_com_lugares& l, char* p, const char* fim
   const palavra_indice& e = l.ind->entrada[l.proxima];
   if (!l.comecada) {
     l.comecada = true;
-    l.slot = busca_palavra(e.palavra, *l.palavras);
-    const std::size_t tam = std::strlen(e.palavra);
-    std::memcpy(p, e.palavra, tam);
-    p += tam;
-    if (!l.todas) return escreve_lugar(p, e.lin, e.col);
+    l.slot = l.todas || l.conta ? busca_palavra(e.palavra, *l.palavras) : -1;
+    p = abre_entrada(l, e, p);
+    if (!l.todas) return p;
     inicia_leitura(*l.lugares, l.slot, &l.cursor);
     l.lidos = l.escritos = 0;
+    l.algum_lugar = false;
   }
   if (l.todas) {
     p = escreve_lugares(l, p, fim);
     if (l.lidos != 0 || l.erro != 0) return p;  // more to come, or no more to be had
+    if (l.em_json) *p++ = ']';
   }
   if (l.conta) {
-    p = copia_literal(p, " total:", sizeof " total:");
-    p = escreve_decimal(
-        p, static_cast<unsigned long long>(l.slot >= 0 ? total_de_lugares(*l.lugares, l.slot) : 0));
+    const auto total =
+        static_cast<unsigned long long>(l.slot >= 0 ? total_de_lugares(*l.lugares, l.slot) : 0);
+    p = l.em_json ? copia_literal(p, ",\"total\":", sizeof ",\"total\":")
+                  : copia_literal(p, " total:", sizeof " total:");
+    p = escreve_decimal(p, total);
   }
+  if (l.em_json) *p++ = '}';
   *p++ = '\n';
   l.comecada = false;
   ++l.proxima;
@@ -299,9 +309,11 @@ std::size_t enche_listagem_com_lugares(void* contexto, char* dados, bool* acabou
   char* p = dados;
   const char* fim = dados + TAM_SAIDA;
   if (l.proxima < 0) {
-    p = copia_literal(p, LINHA_REGRA, sizeof LINHA_REGRA);
-    p = copia_literal(p, CABECALHO_DO_INDICE, sizeof CABECALHO_DO_INDICE);
-    p = copia_literal(p, LINHA_REGRA, sizeof LINHA_REGRA);
+    if (!l.em_json) {
+      p = copia_literal(p, LINHA_REGRA, sizeof LINHA_REGRA);
+      p = copia_literal(p, CABECALHO_DO_INDICE, sizeof CABECALHO_DO_INDICE);
+      p = copia_literal(p, LINHA_REGRA, sizeof LINHA_REGRA);
+    }
     l.proxima = 0;
   }
   while (l.proxima < l.ind->num_elem && l.erro == 0 &&
@@ -311,7 +323,7 @@ std::size_t enche_listagem_com_lugares(void* contexto, char* dados, bool* acabou
   const bool ate_o_fim = l.proxima == l.ind->num_elem && l.erro == 0;
   *acabou =
       l.erro != 0 || (ate_o_fim && fim - p >= static_cast<std::ptrdiff_t>(MAX_LINHA_DA_LISTAGEM));
-  if (*acabou && ate_o_fim) p = copia_literal(p, LINHA_REGRA, sizeof LINHA_REGRA);
+  if (*acabou && ate_o_fim && !l.em_json) p = copia_literal(p, LINHA_REGRA, sizeof LINHA_REGRA);
   return static_cast<std::size_t>(p - dados);
 }
 
@@ -319,8 +331,10 @@ std::size_t enche_listagem_com_lugares(void* contexto, char* dados, bool* acabou
 
 resultado imprime_indice_com_lugares(const indice& ind, const lista_palavras& palavras,
                                      const lugares_das_palavras& lugares, bool todas, bool conta,
-                                     std::FILE* saida, const plano_de_threads& plano) {
-  listagem_com_lugares l = {&ind, &palavras, &lugares, todas, conta, -1, false, -1, {}, 0, 0, 0};
+                                     std::FILE* saida, const plano_de_threads& plano,
+                                     bool em_json) {
+  listagem_com_lugares l = {&ind,  &palavras, &lugares, todas, conta, em_json, -1,
+                            false, -1,        {},       0,     0,     false,   0};
   const resultado escrita = escreve_saida(saida, enche_listagem_com_lugares, &l, plano);
   if (eh_falha(escrita)) return escrita;
   return l.erro != 0 ? resultado{ERRO_DE_LEITURA, l.erro} : FEITO;

@@ -1,0 +1,233 @@
+// The JSON strings, the base64 of what is not UTF-8, and decimal numbers.
+#include "json_text.hpp"
+
+#include <cstdint>
+#include <cstring>
+
+#if INDEXADOR_SSE2
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// By byte value: what it becomes in a JSON string. 0: itself; 'u': \u00XX;
+// any other: a backslash and that letter.
+struct escapes_json {
+  char como[256];
+  constexpr escapes_json() : como{} {
+    for (int b = 0; b < 0x20; ++b) como[b] = 'u';
+    como['\b'] = 'b';
+    como['\f'] = 'f';
+    como['\n'] = 'n';
+    como['\r'] = 'r';
+    como['\t'] = 't';
+    como['"'] = '"';
+    como['\\'] = '\\';
+  }
+};
+constexpr escapes_json ESCAPES{};
+
+constexpr char HEX[] = "0123456789abcdef";
+
+// The decimal digits of 0 to 99, two by two: a place's line number is
+// made two digits per division, for the tens of millions of places -t may list.
+struct pares_de_digitos {
+  char d[200];
+  constexpr pares_de_digitos() : d{} {
+    for (std::size_t i = 0; i < 100; ++i) {
+      d[2 * i] = static_cast<char>('0' + i / 10);
+      d[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr pares_de_digitos PARES{};
+
+constexpr char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Copy the literal `texto`, with no terminator. Returns the end of the copy.
+template <std::size_t N>
+char* copia_texto(char* p, const char (&texto)[N]) {
+  std::memcpy(p, texto, N - 1);
+  return p + N - 1;
+}
+
+unsigned char byte_em(const char* s, std::size_t i) {
+  return static_cast<unsigned char>(s[i]);
+}
+
+// Whether the byte at s[i] continues a character.
+bool continua(const char* s, std::size_t i) {
+  return (byte_em(s, i) & 0xC0U) == 0x80U;
+}
+
+// 3 where a valid character of three bytes starts at s[i], of the `n` bytes
+// at `s`; 0 otherwise.
+std::size_t de_tres_bytes(const char* s, std::size_t i, std::size_t n) {
+  if (i + 2 >= n || !continua(s, i + 1) || !continua(s, i + 2)) return 0;
+  const unsigned b = byte_em(s, i);
+  const unsigned b1 = byte_em(s, i + 1);
+  if (b == 0xE0 && b1 < 0xA0) return 0;   // overlong
+  if (b == 0xED && b1 >= 0xA0) return 0;  // a surrogate
+  return 3;
+}
+
+// 4 where a valid character of four bytes starts at s[i]; 0 otherwise.
+std::size_t de_quatro_bytes(const char* s, std::size_t i, std::size_t n) {
+  if (i + 3 >= n || !continua(s, i + 1) || !continua(s, i + 2) || !continua(s, i + 3)) return 0;
+  const unsigned b = byte_em(s, i);
+  const unsigned b1 = byte_em(s, i + 1);
+  if (b == 0xF0 && b1 < 0x90) return 0;   // overlong
+  if (b == 0xF4 && b1 >= 0x90) return 0;  // past U+10FFFF
+  return 4;
+}
+
+// The length of the valid character that starts at s[i], of the `n` bytes
+// at `s`, or 0 where none does.
+std::size_t caractere_em(const char* s, std::size_t i, std::size_t n) {
+  const unsigned b = byte_em(s, i);
+  if (b < 0x80) return 1;
+  if (b < 0xC2) return 0;  // a continuation byte, or an overlong lead
+  if (b < 0xE0) return i + 1 < n && continua(s, i + 1) ? 2 : 0;
+  if (b < 0xF0) return de_tres_bytes(s, i, n);
+  if (b < 0xF5) return de_quatro_bytes(s, i, n);
+  return 0;
+}
+
+}  // namespace
+
+#if INDEXADOR_SSE2
+// 16 bytes at a time: the top bit, below 0x20 (taken as signed, the high
+// bytes are below it too), the quote and the backslash.
+bool eh_simples_json(const char* p, std::size_t n) {
+  unsigned ruins = 0;
+  for (std::size_t i = 0; i < n; i += 16) {
+    __m128i v;
+    std::memcpy(&v, p + i, sizeof v);
+    unsigned r = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))))));
+    if (n - i < 16) r &= (1U << (n - i)) - 1;  // past the text
+    ruins |= r;
+  }
+  return ruins == 0;
+}
+#else
+bool eh_simples_json(const char* p, std::size_t n) {
+  constexpr std::uint64_t UNS = 0x0101010101010101ULL;
+  constexpr std::uint64_t ALTOS = 0x8080808080808080ULL;
+  // A byte of x is zero: the classic test, exact for the lowest such byte
+  // and never true where none is.
+  auto tem_zero = [](std::uint64_t x) { return (x - UNS) & ~x & ALTOS; };
+  std::uint64_t ruins = 0;
+  for (std::size_t i = 0; i < n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p + i, sizeof x);
+    if (n - i < 8) {  // past the text: plain letters
+      const std::uint64_t fora = ~std::uint64_t{0} << (8 * (n - i));
+      x = (x & ~fora) | (0x61 * UNS & fora);
+    }
+    // Below 0x20, a byte with its top bit clear borrows when 0x20 is taken
+    // from it; only a byte that low makes a borrow, so none is seen where
+    // none is.
+    const std::uint64_t baixos = ((x & ~ALTOS) - 0x20 * UNS) & ~x & ALTOS;
+    ruins |= (x & ALTOS) | baixos | tem_zero(x ^ (0x22 * UNS)) | tem_zero(x ^ (0x5C * UNS));
+  }
+  return ruins == 0;
+}
+#endif
+
+bool eh_utf8_valido(const char* p, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n) {
+    // Eight ASCII bytes at a time, the most in most texts.
+    if (i + 8 <= n) {
+      std::uint64_t bloco;
+      std::memcpy(&bloco, p + i, sizeof bloco);
+      if ((bloco & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const std::size_t tam = caractere_em(p, i, n);
+    if (tam == 0) return false;
+    i += tam;
+  }
+  return true;
+}
+
+char* escreve_escapado_json(char* p, const char* s, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    while (n - i >= 16 && eh_simples_json(s + i, 16)) {  // a plain block goes in whole
+      std::memcpy(p, s + i, 16);
+      p += 16;
+      i += 16;
+    }
+    if (i == n) break;
+    const unsigned char b = byte_em(s, i);
+    const char como = ESCAPES.como[b];
+    if (como == 0) {
+      *p++ = static_cast<char>(b);
+    } else if (como != 'u') {
+      *p++ = '\\';
+      *p++ = como;
+    } else {
+      p = copia_texto(p, "\\u00");
+      p[0] = HEX[b >> 4];
+      p[1] = HEX[b & 0xFU];
+      p += 2;
+      continue;
+    }
+  }
+  return p;
+}
+
+char* escreve_base64(char* p, const char* s, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 3 <= n; i += 3) {
+    const unsigned v = byte_em(s, i) << 16 | byte_em(s, i + 1) << 8 | byte_em(s, i + 2);
+    *p++ = BASE64[v >> 18];
+    *p++ = BASE64[v >> 12 & 0x3FU];
+    *p++ = BASE64[v >> 6 & 0x3FU];
+    *p++ = BASE64[v & 0x3FU];
+  }
+  if (i < n) {
+    const unsigned v = byte_em(s, i) << 16 | (i + 1 < n ? byte_em(s, i + 1) << 8 : 0U);
+    *p++ = BASE64[v >> 18];
+    *p++ = BASE64[v >> 12 & 0x3FU];
+    *p++ = i + 1 < n ? BASE64[v >> 6 & 0x3FU] : '=';
+    *p++ = '=';
+  }
+  return p;
+}
+
+char* escreve_texto_json(char* p, const char* s, std::size_t n) {
+  if (eh_utf8_valido(s, n)) {
+    *p++ = '"';
+    p = escreve_escapado_json(p, s, n);
+    *p++ = '"';
+    return p;
+  }
+  p = escreve_base64(copia_texto(p, "{\"bytes\":\""), s, n);
+  return copia_texto(p, "\"}");
+}
+
+char* escreve_decimal(char* p, unsigned long long v) {
+  char digitos[24];
+  char* fim = digitos + sizeof digitos;
+  char* d = fim;
+  while (v >= 100) {
+    d -= 2;
+    std::memcpy(d, PARES.d + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    d -= 2;
+    std::memcpy(d, PARES.d + 2 * v, 2);
+  } else {
+    *--d = static_cast<char>('0' + v);
+  }
+  const auto n = static_cast<std::size_t>(fim - d);
+  std::memcpy(p, d, n);
+  return p + n;
+}

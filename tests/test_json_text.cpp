@@ -1,0 +1,70 @@
+// Tests of texts written as JSON: a string where the bytes are valid
+// UTF-8, escaped where RFC 8259 asks; the base64 of the bytes otherwise.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "json_text.hpp"
+
+namespace {
+
+std::string as_json(const std::string& text) {
+  std::string out(max_texto_json(text.size()), '\0');
+  char* end = escreve_texto_json(out.data(), text.data(), text.size());
+  out.resize(static_cast<std::size_t>(end - out.data()));
+  return out;
+}
+
+TEST(EscreveTextoJson, StringsAndBytes) {
+  const struct {
+    std::string text;
+    std::string json;
+  } cases[] = {
+      {"", "\"\""},                                    // empty
+      {"The cat sat.", "\"The cat sat.\""},            // ASCII, nothing to escape
+      {"a \"b\" c\\d/e", "\"a \\\"b\\\" c\\\\d/e\""},  // quote and backslash; / as it is
+      {"\t\r\n\b\f", "\"\\t\\r\\n\\b\\f\""},           // the short escapes
+      {std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\x7f\""},  // other controls; DEL as it is
+      {"cora\xc3\xa7\xc3\xa3o", "\"cora\xc3\xa7\xc3\xa3o\""},      // letters of two bytes
+      {"\xe2\x82\xac \xf0\x9f\x98\x80", "\"\xe2\x82\xac \xf0\x9f\x98\x80\""},  // three and four
+      {"\xff", "{\"bytes\":\"/w==\"}"},                  // a byte never in UTF-8
+      {"a\xc3", "{\"bytes\":\"YcM=\"}"},                 // a character cut short
+      {"\xc0\xaf", "{\"bytes\":\"wK8=\"}"},              // an overlong form
+      {"\xed\xa0\x80", "{\"bytes\":\"7aCA\"}"},          // a surrogate
+      {"\xf4\x90\x80\x80", "{\"bytes\":\"9JCAgA==\"}"},  // past U+10FFFF
+      {"\x80x", "{\"bytes\":\"gHg=\"}"},                 // a stray continuation byte
+      {"12345678\xc3\xa9", "\"12345678\xc3\xa9\""},      // past a block of eight ASCII bytes
+  };
+  for (const auto& c : cases) EXPECT_EQ(as_json(c.text), c.json) << c.text;
+}
+
+TEST(EscreveTextoJson, NoTextWritesPastItsBound) {
+  std::string worst(255, '\x01');
+  EXPECT_EQ(as_json(worst).size(), 6 * worst.size() + 2);
+  EXPECT_LE(as_json(std::string(255, '\xff')).size(), max_texto_json(255));
+}
+
+}  // namespace
+
+namespace {
+
+// Plain bytes go into a JSON string as they are; any byte that is not
+// makes the whole text not plain, wherever it stands, and bytes past the
+// text never count.
+TEST(EhSimplesJson, EveryByteAtEveryPlace) {
+  for (std::size_t n : {1U, 7U, 8U, 9U, 16U, 23U}) {
+    for (std::size_t at = 0; at < n; ++at) {
+      for (int b = 0; b < 256; ++b) {
+        std::string text(n + 8, 'a');
+        text[at] = static_cast<char>(b);
+        text.replace(n, 8, 8, '\x01');  // bytes past the text that are never plain
+        const bool plain = b >= 0x20 && b < 0x80 && b != '"' && b != '\\';
+        EXPECT_EQ(eh_simples_json(text.data(), n), plain)
+            << "byte " << b << " at " << at << " of " << n;
+      }
+    }
+  }
+  EXPECT_TRUE(eh_simples_json("", 0));
+}
+
+}  // namespace
