@@ -126,6 +126,33 @@ struct marcas_do_grupo {
   oferece(contexto, e.dados + inicio, tam, n, static_cast<int>(inicio - comeco));
 }
 
+/// Hand each word that ends in the group at `g` to `nota(inicio, tam)`,
+/// from the starts and ends of `m`. Starts and ends alternate: a word that
+/// began in an earlier group ends at this group's first end, and the last
+/// start may have its end in a later group, which `e` then keeps.
+template <typename NOTA>
+[[gnu::always_inline]] inline void pareia_palavras(estado_do_percurso* e, marcas_do_grupo m,
+                                                   std::size_t g, NOTA nota) {
+  if (e->ha_pendente && m.fins != 0) {
+    const std::size_t f = g + bit_mais_baixo(m.fins);
+    m.fins &= m.fins - 1;
+    e->ha_pendente = false;
+    nota(e->pendente, static_cast<int>(f - e->pendente));
+  }
+  while (m.inicios != 0) {
+    const std::size_t i = g + bit_mais_baixo(m.inicios);
+    m.inicios &= m.inicios - 1;
+    if (m.fins == 0) {
+      e->pendente = i;
+      e->ha_pendente = true;
+      return;
+    }
+    const std::size_t f = g + bit_mais_baixo(m.fins);
+    m.fins &= m.fins - 1;
+    nota(i, static_cast<int>(f - i));
+  }
+}
+
 /// The words of a group that the filter let through, noted with no branch:
 /// a group holds at most 32 starts, one more at a cut, and a word begun in
 /// an earlier group.
@@ -139,68 +166,30 @@ struct candidatos_do_grupo {
 /// and offered after the group, since a branch on each would be
 /// mispredicted as often as a quarter of the words pass.
 [[gnu::always_inline]] inline void oferece_muitas_palavras(
-    estado_do_percurso* e, const grupo_percorrido& c, marcas_do_grupo m, std::size_t g,
+    estado_do_percurso* e, const grupo_percorrido& c, const marcas_do_grupo& m, std::size_t g,
     const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece, void* contexto) {
   candidatos_do_grupo cand;
   int n = 0;
-  auto nota = [&](std::size_t inicio, int tam) {
+  pareia_palavras(e, m, g, [&](std::size_t inicio, int tam) {
     cand.inicio[n] = inicio;
     cand.tam[n] = tam;
     n += pode_ser_nao_vista(nao_vistas, e->dados + inicio, tam) ? 1 : 0;
-  };
-  if (e->ha_pendente && m.fins != 0) {
-    const std::size_t f = g + bit_mais_baixo(m.fins);
-    m.fins &= m.fins - 1;
-    e->ha_pendente = false;
-    nota(e->pendente, static_cast<int>(f - e->pendente));
-  }
-  while (m.inicios != 0) {
-    const std::size_t i = g + bit_mais_baixo(m.inicios);
-    m.inicios &= m.inicios - 1;
-    if (m.fins == 0) {
-      e->pendente = i;
-      e->ha_pendente = true;
-      break;
-    }
-    const std::size_t f = g + bit_mais_baixo(m.fins);
-    m.fins &= m.fins - 1;
-    nota(i, static_cast<int>(f - i));
-  }
+  });
   for (int k = 0; k < n; ++k)
     oferece_no_lugar(*e, c, m, g, cand.inicio[k], cand.tam[k], oferece, contexto);
 }
 
 /// Offer, of the words that end in the group at `g`, those the filter lets
-/// through. Starts and ends alternate: a word that began in an earlier
-/// group ends at this group's first end, and the last start may have its
-/// end in a later group, which `e` then keeps.
+/// through, one at a time.
 [[gnu::always_inline]] inline void oferece_palavras(estado_do_percurso* e,
-                                                    const grupo_percorrido& c, marcas_do_grupo m,
-                                                    std::size_t g,
+                                                    const grupo_percorrido& c,
+                                                    const marcas_do_grupo& m, std::size_t g,
                                                     const palavras_nao_vistas& nao_vistas,
                                                     oferta_de_palavra oferece, void* contexto) {
-  if (e->ha_pendente && m.fins != 0) {
-    const std::size_t f = g + bit_mais_baixo(m.fins);
-    m.fins &= m.fins - 1;
-    e->ha_pendente = false;
-    const auto tam = static_cast<int>(f - e->pendente);
-    if (pode_ser_nao_vista(nao_vistas, e->dados + e->pendente, tam))
-      oferece_no_lugar(*e, c, m, g, e->pendente, tam, oferece, contexto);
-  }
-  while (m.inicios != 0) {
-    const std::size_t i = g + bit_mais_baixo(m.inicios);
-    m.inicios &= m.inicios - 1;
-    if (m.fins == 0) {
-      e->pendente = i;
-      e->ha_pendente = true;
-      return;
-    }
-    const std::size_t f = g + bit_mais_baixo(m.fins);
-    m.fins &= m.fins - 1;
-    const auto tam = static_cast<int>(f - i);
-    if (pode_ser_nao_vista(nao_vistas, e->dados + i, tam)) [[unlikely]]
-      oferece_no_lugar(*e, c, m, g, i, tam, oferece, contexto);
-  }
+  pareia_palavras(e, m, g, [&](std::size_t inicio, int tam) {
+    if (pode_ser_nao_vista(nao_vistas, e->dados + inicio, tam)) [[unlikely]]
+      oferece_no_lugar(*e, c, m, g, inicio, tam, oferece, contexto);
+  });
 }
 
 /// Move the open line past the group at `g`: past its cut, and past its
