@@ -16,13 +16,12 @@ struct escapes_json {
   char como[256];
   constexpr escapes_json() : como{} {
     for (int b = 0; b < 0x20; ++b) como[b] = 'u';
-    como['\b'] = 'b';
-    como['\f'] = 'f';
-    como['\n'] = 'n';
-    como['\r'] = 'r';
-    como['\t'] = 't';
-    como['"'] = '"';
-    como['\\'] = '\\';
+    constexpr struct {
+      unsigned char byte;
+      char letra;
+    } CURTOS[] = {{'\b', 'b'}, {'\f', 'f'}, {'\n', 'n'}, {'\r', 'r'},
+                  {'\t', 't'}, {'"', '"'},  {'\\', '\\'}};
+    for (const auto& c : CURTOS) como[c.byte] = c.letra;
   }
 };
 constexpr escapes_json ESCAPES{};
@@ -185,14 +184,16 @@ char* escreve_escapado_json(char* p, const char* s, std::size_t n) {
 char* escreve_base64(char* p, const char* s, std::size_t n) {
   std::size_t i = 0;
   for (; i + 3 <= n; i += 3) {
-    const unsigned v = byte_em(s, i) << 16 | byte_em(s, i + 1) << 8 | byte_em(s, i + 2);
+    const unsigned v = unsigned{byte_em(s, i)} << 16 | unsigned{byte_em(s, i + 1)} << 8 |
+                       unsigned{byte_em(s, i + 2)};
     *p++ = BASE64[v >> 18];
     *p++ = BASE64[v >> 12 & 0x3FU];
     *p++ = BASE64[v >> 6 & 0x3FU];
     *p++ = BASE64[v & 0x3FU];
   }
   if (i < n) {
-    const unsigned v = byte_em(s, i) << 16 | (i + 1 < n ? byte_em(s, i + 1) << 8 : 0U);
+    const unsigned v =
+        unsigned{byte_em(s, i)} << 16 | (i + 1 < n ? unsigned{byte_em(s, i + 1)} << 8 : 0U);
     *p++ = BASE64[v >> 18];
     *p++ = BASE64[v >> 12 & 0x3FU];
     *p++ = i + 1 < n ? BASE64[v >> 6 & 0x3FU] : '=';
