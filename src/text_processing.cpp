@@ -280,7 +280,8 @@ static_assert(MAX_REGISTRO_DE_LINHA <= 2 * MAX_PEDACO, "a line's record fits in 
 // from 0. A word of a `simples` line goes in as it is, copied as one block
 // of FOLGA bytes where it is no longer (its line has FOLGA readable bytes
 // past it, and the bytes copied past it are overwritten next); so does a
-// plain word of another line.
+// plain word of another line. The line may lie in the same buffer, before
+// `p` by more than FOLGA bytes: the block then never reaches `p`.
 [[gnu::always_inline]] inline char* escreve_palavra_json(char* p, const char* palavra, int tam,
                                                          int col, bool simples, bool primeira) {
   static constexpr char ABRE[] = ",{\"palavra\":\"";
@@ -315,28 +316,38 @@ template <bool CARACTERES>
 [[gnu::noinline]] std::size_t enche_linhas_json(void* contexto, char* dados, bool* acabou) {
   relatorio_em_curso& r = *static_cast<relatorio_em_curso*>(contexto);
   palavras_da_varredura& importantes = r.importantes;
-  static char linha[TAM_TEXTO + 2 * FOLGA];
+  static char copia_da_linha[TAM_TEXTO + 2 * FOLGA];
+  numero_linha n = r.n;  // kept where the loop can hold it, and stored back at the end
   mapa_linha mapa;
   char* p = dados;
-  for (; TAM_SAIDA - static_cast<std::size_t>(p - dados) >= MAX_REGISTRO_DE_LINHA; ++r.lin) {
-    if (le_linha_mapeada<CARACTERES>(r.leitor, linha, &mapa) <= 0) {
+  for (; TAM_SAIDA - static_cast<std::size_t>(p - dados) >= MAX_REGISTRO_DE_LINHA;
+       ++r.lin, passa_a_proxima_linha(n)) {
+    char* const registro = p;
+    p = copia_bytes(p, "{\"tipo\":\"linha\",\"lin\":");
+    p = copia_numero(p, n, n.inicio) - 1;  // no space of its own
+    p = copia_bytes(p, ",\"texto\":\"");
+    // The line is read straight into its place in the record, as the
+    // report reads it into its own.
+    char* const no_lugar = p;
+    if (le_linha_mapeada<CARACTERES>(r.leitor, no_lugar, &mapa) <= 0) {
+      p = registro;  // no line: no record
       *acabou = true;
       break;
     }
-    p = copia_bytes(p, "{\"tipo\":\"linha\",\"lin\":");
-    p = escreve_decimal(p, static_cast<unsigned long long>(r.lin) + 1);
-    p = copia_bytes(p, ",\"texto\":");
     auto tam_texto = static_cast<std::size_t>(mapa.tam);
-    if (tam_texto > 0 && linha[tam_texto - 1] == '\n') --tam_texto;  // the newline is no text
-    // Most lines are plain ASCII: the line and each of its words then go in
-    // as they are, with no look at each byte.
-    const bool simples = eh_simples_json(linha, tam_texto);
+    if (tam_texto > 0 && no_lugar[tam_texto - 1] == '\n') --tam_texto;  // the newline is no text
+    // Most lines are plain ASCII: the line is then in place already, and
+    // each of its words goes in as it is. Any other is escaped from a copy
+    // over where it was read.
+    const bool simples = eh_simples_json(no_lugar, tam_texto);
+    const char* linha = no_lugar;
     if (simples) {
-      *p++ = '"';
-      p = copia_bytes(p, linha, tam_texto);
+      p = no_lugar + tam_texto;
       *p++ = '"';
     } else {
-      p = escreve_texto_json(p, linha, tam_texto);
+      std::memcpy(copia_da_linha, no_lugar, tam_texto);
+      linha = copia_da_linha;
+      p = escreve_texto_json(no_lugar - 1, copia_da_linha, tam_texto);
     }
     p = copia_bytes(p, ",\"palavras\":[");
     int pos = 0;
@@ -354,6 +365,7 @@ template <bool CARACTERES>
     }
     p = copia_bytes(p, "]}\n");
   }
+  r.n = n;
   return static_cast<std::size_t>(p - dados);
 }
 
