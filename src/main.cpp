@@ -38,9 +38,29 @@ struct entradas {
   int texto;
 };
 
+// Whether a file left to its default name that cannot be opened for the
+// reason `erro` counts as missing, and so as empty, with nothing said: it
+// is not there, or may not be read. A reason of the system's (too many
+// open files, no memory, a failing disk) is an error all the same.
+bool conta_como_ausente(int erro) {
+  return erro == ENOENT || erro == ENOTDIR || erro == EACCES || erro == EPERM || erro == ELOOP;
+}
+
+// A standard output that is closed is taken over by the first file opened,
+// which would then be written to or taken for the text itself: /dev/null,
+// open for reading, keeps its place, and every write to it fails as a
+// write to a closed descriptor does, with EBADF.
+void guarda_a_saida_fechada() {
+  if (fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF) {
+    const int fd = open("/dev/null", O_RDONLY);
+    if (fd >= 0 && fd != STDOUT_FILENO) close(fd);  // 1 was taken meanwhile: nothing to keep
+  }
+}
+
 // Open both inputs before anything is written, so that a wrong name costs
 // no output. Returns false, each failure said, when a file named on the
-// command line cannot be opened; then nothing is left open.
+// command line cannot be opened, or one left to its default name cannot be
+// for a reason of the system's; then nothing is left open.
 bool abre_entradas(const opcoes& op, entradas* e) {
   e->palavras = nullptr;
   e->texto = -1;
@@ -53,13 +73,15 @@ bool abre_entradas(const opcoes& op, entradas* e) {
   bool aberto = true;
   if (eh_entrada_padrao(op.palavras)) {
     e->palavras = stdin;
-  } else if ((e->palavras = std::fopen(op.palavras, "r")) == nullptr && op.palavras_nomeado) {
+  } else if ((e->palavras = std::fopen(op.palavras, "r")) == nullptr &&
+             (op.palavras_nomeado || !conta_como_ausente(errno))) {
     diz_erro_ao_abrir(op.palavras, errno);
     aberto = false;
   }
   if (eh_entrada_padrao(op.texto)) {
     e->texto = STDIN_FILENO;
-  } else if ((e->texto = open(op.texto, O_RDONLY | O_CLOEXEC)) < 0 && op.texto_nomeado) {
+  } else if ((e->texto = open(op.texto, O_RDONLY | O_CLOEXEC)) < 0 &&
+             (op.texto_nomeado || !conta_como_ausente(errno))) {
     diz_erro_ao_abrir(op.texto, errno);
     aberto = false;
   }
@@ -192,6 +214,7 @@ int main(int argc, char* argv[]) {
   if (op.versao) return fecha_saida(imprime_versao(stdout).erro);
   if (op.num_codigos > 0) return decodifica_os_codigos(op);
 
+  guarda_a_saida_fechada();
   entradas e;
   if (!abre_entradas(op, &e)) {
     fecha_entradas(e, op);

@@ -2,7 +2,9 @@
 // writing them: the caller and the helper thread.
 #include "report_writer.hpp"
 
+#include <fcntl.h>
 #include <semaphore.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -189,7 +191,14 @@ void reveza_com_a_thread(escritor& e, buffer_feito f) {
 // Where in the file the next write to `fd` begins; 0 where it has no
 // offset (a pipe, a terminal, no descriptor): there any write ends as well.
 std::uint64_t deslocamento_de(int fd) {
-  const off_t onde = fd < 0 ? -1 : lseek(fd, 0, SEEK_CUR);
+  if (fd < 0) return 0;
+  // Opened for appending, every write goes to the file's end, wherever
+  // the offset stands.
+  const int modo = fcntl(fd, F_GETFL);
+  struct stat st = {};
+  if (modo >= 0 && (modo & O_APPEND) != 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    return static_cast<std::uint64_t>(st.st_size);
+  const off_t onde = lseek(fd, 0, SEEK_CUR);
   return onde < 0 ? 0 : static_cast<std::uint64_t>(onde);
 }
 

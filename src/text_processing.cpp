@@ -404,7 +404,8 @@ resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
                           const lista_palavras& palavras, std::FILE* saida, bool em_caracteres,
                           const plano_de_threads& plano, lugares_das_palavras* lugares,
                           bool em_json) {
-  if (saida != nullptr && eh_a_propria_saida(fd, saida)) {
+  // With no report the index still goes to standard output, after the scan.
+  if (eh_a_propria_saida(fd, saida != nullptr ? saida : stdout)) {
     diz_entrada_e_saida(nome);
     return {ENTRADA_E_SAIDA, 0};
   }

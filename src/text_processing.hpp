@@ -40,7 +40,9 @@ resultado criar_indice(const char* nome_arq, indice* indice_palavras,
 /// criar_indice on the text read from the open descriptor `fd`, from where it
 /// stands to its end, with `nome` the name the messages give it; the
 /// descriptor is left open.
-/// With `saida` null no report is written: the index is filled just the same.
+/// With `saida` null no report is written: the index is filled just the
+/// same, and since it goes to standard output after the scan, the text that
+/// is standard output's own file is refused as above.
 /// The scan splits its work over the processors of `plano` where it can:
 /// the report made and written in turns with the helper thread, the index
 /// alone of a large file read in two halves. With `lugares` (begun by

@@ -218,6 +218,32 @@ row_standard_input_closed() {
   timeout 20 "$prog" - <&- >out 2>err || status=$?
   expect 1 empty "indexador: -: Bad file descriptor"
 }
+# A default name that cannot be opened for a reason of the system's is an
+# error: with room for one file more, the word file takes it and the text
+# cannot be had.
+row_default_name_the_system_refuses() {
+  status=0
+  # Descriptor 3 free, whatever the runner left open there: the one file more.
+  (exec 3>&- && ulimit -n 4 && exec timeout 20 "$prog" -i) </dev/null >out 2>err || status=$?
+  expect 1 empty "indexador: texto.txt: Too many open files"
+}
+# A closed standard output is a failed write, even where the first file
+# opened would take its number, and the word file is the text itself.
+row_standard_output_closed() {
+  status=0
+  timeout 20 "$prog" -p texto.txt </dev/null >&- 2>err || status=$?
+  : >out  # nothing could be written
+  expect 1 empty "indexador: erro de escrita: Bad file descriptor"
+}
+# The index alone into the text's own file is refused as the report is.
+row_index_only_into_the_text() {
+  cp texto.txt before
+  status=0
+  timeout 20 "$prog" -i </dev/null >>texto.txt 2>err || status=$?
+  cp empty out
+  expect 1 empty "indexador: texto.txt: o arquivo de entrada e tambem a saida"
+  cmp -s texto.txt before || fail "the text was written to"
+}
 row_words_a_folder() {
   mkdir folder
   run -i -p folder

@@ -8,6 +8,8 @@
 #                    standard output fails;
 #   output.aligned   no fault: each of the report's writes but its last ends
 #                    on a 64 KiB boundary of the output file;
+#   output.appended  the same with standard output opened for appending to a
+#                    file that holds some bytes already;
 #   index.eio.HALF   with -i, on a text long enough to be read in two halves
 #                    at once, a read of the first half (read) or of the
 #                    second (pread64) fails, HALF being first or second;
@@ -155,16 +157,26 @@ case $file in
     ;;
   output)
     # No fault: the report goes out in writes of 64 KiB and more, the index
-    # after it in a smaller one.
-    traced write run.out ""
-    set -- $(awk 'index($0, "write(") == 1 { r = $0; sub(/.*\) += /, "", r); k = r + 0; end += k
+    # after it in a smaller one. Appended, the file's bytes come first.
+    start=0
+    if [ "$fault" = appended ]; then
+      start=1000
+      status=0
+      head -c $start clean.out >run.out
+      ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 60 "$strace" -f -qq -o run.trace.raw \
+        -P "$PWD/run.out" -e trace=write "$prog" $options >>run.out 2>run.err || status=$?
+      sed 's/^[0-9][0-9]* *//' run.trace.raw >run.trace
+    else
+      traced write run.out ""
+    fi
+    set -- $(awk -v end=$start 'index($0, "write(") == 1 { r = $0; sub(/.*\) += /, "", r); k = r + 0; end += k
       if (k >= 65536) { if (big++ && prev % 65536) off = off " " prev; prev = end } }
       END { print big + 0, off }' run.trace)
     big=$1
     shift
     [ "$big" -ge 3 ] || { echo "$case: only $big writes of the report, too few to test"; exit 1; }
     [ $# = 0 ] || { echo "$case: writes of the report end off a 64 KiB boundary, at $*"; fail=1; }
-    cp clean.out want.out
+    { head -c $start clean.out; cat clean.out; } >want.out
     printf '' >want.err
     want_status=0
     ;;
