@@ -41,7 +41,8 @@ constexpr char AJUDA[] =
     "codifica frases por essas posicoes. Com - por TEXTO ou ARQ, le a entrada\n"
     "padrao.\n"
     "\n"
-    "  -p, --palavras=ARQ  le as palavras importantes de ARQ, e nao de palavras.txt\n"
+    "  -p, --palavras=ARQ  le as palavras importantes de ARQ, e nao de palavras.txt;\n"
+    "                      repetivel: as listas se somam, ate 256 palavras\n"
     "  -f, --frase=FRASE   codifica FRASE no lugar das duas frases fixas; repetivel\n"
     "  -d, --decodifica=CODIGO  le de volta CODIGO (pares de linha e coluna,\n"
     "                      como 'frase codificada:' os escreve) nas palavras do\n"
@@ -95,6 +96,30 @@ void guarda_frase(char* argv[], char* frase, opcoes* op) {
   ++op->num_frases;
 }
 
+// The -p files as given, in order.
+const char* palavras_dadas[MAX_ARQUIVOS_DE_PALAVRAS];  // NOLINT: filled by le_opcoes alone
+
+// Keep the word file `nome` of the next -p. Returns false, said, past the
+// table's end or for a second "-p -".
+bool guarda_palavras(const char* nome, opcoes* op) {
+  if (op->num_palavras == MAX_ARQUIVOS_DE_PALAVRAS) {
+    diz_erro_de_uso("mais de %d opcoes -p", MAX_ARQUIVOS_DE_PALAVRAS);
+    return false;
+  }
+  if (eh_entrada_padrao(nome)) {
+    for (int k = 0; k < op->num_palavras; ++k) {
+      if (eh_entrada_padrao(palavras_dadas[k])) {
+        diz_erro_de_uso("a entrada padrao so pode ser lida uma vez por -p -");
+        return false;
+      }
+    }
+  }
+  if (op->num_palavras == 0) op->palavras = nome;
+  palavras_dadas[op->num_palavras++] = nome;
+  op->palavras_nomeado = true;
+  return true;
+}
+
 // The -d codes as given, in order; null for "-d -".
 const char* codigos_dados[MAX_CODIGOS_NA_LINHA];  // NOLINT: filled by le_opcoes alone
 
@@ -133,6 +158,7 @@ int le_opcoes(int argc, char* argv[], opcoes* op) {
   op->texto = "texto.txt";
   op->palavras = "palavras.txt";
   op->codigos = codigos_dados;
+  op->arquivos_de_palavras = palavras_dadas;
   op->frases = argv + 1;
   bool codigos_da_entrada = false;
   opterr = 0;  // the messages are ours
@@ -147,8 +173,7 @@ int le_opcoes(int argc, char* argv[], opcoes* op) {
         guarda_operando(optarg, op, &a_mais);
         break;
       case 'p':
-        op->palavras = optarg;
-        op->palavras_nomeado = true;
+        if (!guarda_palavras(optarg, op)) return ERRO_DE_USO;
         break;
       case 'f':
         guarda_frase(argv, optarg, op);
@@ -183,12 +208,14 @@ int le_opcoes(int argc, char* argv[], opcoes* op) {
   }
   for (; optind < argc; ++optind) guarda_operando(argv[optind], op, &a_mais);  // after "--"
   if (a_mais != nullptr) return diz_erro_de_uso("operando a mais: '%s'", a_mais);
-  if (op->texto_nomeado && op->palavras_nomeado && eh_entrada_padrao(op->texto) &&
-      eh_entrada_padrao(op->palavras)) {
+  bool palavras_da_entrada = false;
+  for (int k = 0; k < op->num_palavras; ++k)
+    palavras_da_entrada |= eh_entrada_padrao(palavras_dadas[k]);
+  if (op->texto_nomeado && eh_entrada_padrao(op->texto) && palavras_da_entrada) {
     return diz_erro_de_uso("a entrada padrao nao pode ser o texto e tambem as palavras");
   }
-  if (codigos_da_entrada && ((op->texto_nomeado && eh_entrada_padrao(op->texto)) ||
-                             (op->palavras_nomeado && eh_entrada_padrao(op->palavras)))) {
+  if (codigos_da_entrada &&
+      ((op->texto_nomeado && eh_entrada_padrao(op->texto)) || palavras_da_entrada)) {
     return diz_erro_de_uso("a entrada padrao nao pode dar os codigos de -d e tambem um arquivo");
   }
   return OPCOES_LIDAS;

@@ -9,6 +9,9 @@
 /// The most -d options one command line takes.
 constexpr int MAX_CODIGOS_NA_LINHA = 100000;
 
+/// The most -p options one command line takes.
+constexpr int MAX_ARQUIVOS_DE_PALAVRAS = 4096;
+
 /// What le_opcoes returns.
 constexpr int OPCOES_LIDAS = 0;  ///< `op` says what to do
 constexpr int ERRO_DE_USO = 2;   ///< the command line is wrong; said on stderr; the exit status
@@ -23,8 +26,12 @@ inline bool eh_entrada_padrao(const char* nome) {
 
 /// What the command line asks for.
 struct opcoes {
-  const char* texto;      ///< the text's file: "texto.txt", the operand, or ENTRADA_PADRAO
-  const char* palavras;   ///< the important words' file: "palavras.txt", -p's, or ENTRADA_PADRAO
+  const char* texto;  ///< the text's file: "texto.txt", the operand, or ENTRADA_PADRAO
+  const char*
+      palavras;      ///< the important words' first file: "palavras.txt", -p's, or ENTRADA_PADRAO
+  int num_palavras;  ///< how many -p files were given, `palavras` the first
+  /// Every -p file, in the order given: their lists add up.
+  const char* const* arquivos_de_palavras;
   bool texto_nomeado;     ///< `texto` was named on the command line
   bool palavras_nomeado;  ///< `palavras` was named on the command line
   bool so_indice;         ///< -i: the index and the phrases only, no line report

@@ -88,6 +88,23 @@ bool abre_entradas(const opcoes& op, entradas* e) {
   return aberto;
 }
 
+// The words of every -p after the first, added in order to `palavras`.
+// Returns false, said, when one of them cannot be opened (nothing is
+// written then); sets `*status` to 1 where one could not be read to its end.
+bool le_as_outras_palavras(const opcoes& op, lista_palavras* palavras, int* status) {
+  for (int k = 1; k < op.num_palavras; ++k) {
+    const char* nome = op.arquivos_de_palavras[k];
+    std::FILE* f = eh_entrada_padrao(nome) ? stdin : std::fopen(nome, "r");
+    if (f == nullptr) {
+      diz_erro_ao_abrir(nome, errno);
+      return false;
+    }
+    if (eh_falha(acrescenta_palavras_de(f, nome, palavras))) *status = 1;
+    if (f != stdin) std::fclose(f);
+  }
+  return true;
+}
+
 void fecha_entradas(const entradas& e, const opcoes& op) {
   if (e.palavras != nullptr && !eh_entrada_padrao(op.palavras)) std::fclose(e.palavras);
   if (e.texto >= 0 && !eh_entrada_padrao(op.texto)) close(e.texto);
@@ -227,6 +244,10 @@ int main(int argc, char* argv[]) {
   int status = 0;
   if (e.palavras != nullptr && eh_falha(le_palavras_de(e.palavras, op.palavras, &palavras))) {
     status = 1;
+  }
+  if (!le_as_outras_palavras(op, &palavras, &status)) {
+    fecha_entradas(e, op);
+    return 1;
   }
   const plano_de_threads plano = planeja_a_corrida(e);
   status = indexa_e_lista(e, op, palavras, status, plano);

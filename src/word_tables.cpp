@@ -37,11 +37,17 @@ resultado ler_arq_palavras(const char* nome_arq, lista_palavras* lst) {
 
 resultado le_palavras_de(std::FILE* f, const char* nome_arq, lista_palavras* lst) {
   lst->num_elem = 0;
+  return acrescenta_palavras_de(f, nome_arq, lst);
+}
+
+resultado acrescenta_palavras_de(std::FILE* f, const char* nome_arq, lista_palavras* lst) {
   int erro = 0;
+  bool primeira = true;  // the file's first line, which may begin with a byte-order mark
   while (lst->num_elem < MAX_PALAVRAS) {
     char* slot = lst->palavras[lst->num_elem];
     const int lidos =
-        lst->num_elem == 0 ? le_primeira_linha(f, slot, TAM_TEXTO) : le_linha(f, slot, TAM_TEXTO);
+        primeira ? le_primeira_linha(f, slot, TAM_TEXTO) : le_linha(f, slot, TAM_TEXTO);
+    primeira = false;
     if (std::ferror(f)) {
       erro = errno;  // and the entry it struck in is not kept
       break;
@@ -52,7 +58,8 @@ resultado le_palavras_de(std::FILE* f, const char* nome_arq, lista_palavras* lst
   }
   if (erro == 0 && lst->num_elem == MAX_PALAVRAS) {
     char descarte[TAM_TEXTO];
-    const bool resta = le_linha(f, descarte, TAM_TEXTO) > 0;
+    const bool resta = (primeira ? le_primeira_linha(f, descarte, TAM_TEXTO)
+                                 : le_linha(f, descarte, TAM_TEXTO)) > 0;
     if (std::ferror(f)) {
       erro = errno;
     } else if (resta) {

@@ -53,6 +53,11 @@ resultado ler_arq_palavras(const char* nome_arq, lista_palavras* lst);
 /// `f` is left open.
 resultado le_palavras_de(std::FILE* f, const char* nome_arq, lista_palavras* lst);
 
+/// le_palavras_de that adds the words of `f` after those `lst` holds: the
+/// lists of several files add up, MAX_PALAVRAS counting them all, and the
+/// warning names the file whose words were the first ignored.
+resultado acrescenta_palavras_de(std::FILE* f, const char* nome_arq, lista_palavras* lst);
+
 /// Returns the first slot of `lst` that holds exactly `palavra`, or -1.
 int busca_palavra(const char* palavra, const lista_palavras& lst);
 

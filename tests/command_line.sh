@@ -86,6 +86,23 @@ row_words_named_in_each_form() {
     expect 0 "$full" ""
   done
 }
+# Several word files add up, in the order given, the 256 counting them all.
+row_words_from_several_files() {
+  printf 'the\nsea\n' >a
+  printf 'child\nthe\n' >b
+  run -i -p a --palavras=b
+  printf '%s\n' $rule 'Indice da primeira ocorrencia das palavras importantes:' $rule \
+    'child lin:1 col:3' 'sea lin:1 col:16' 'the lin:1 col:12' $rule \
+    'frase codificada: 0 0 0 0 0 0 1 3 0 0 1 12 0 0 ' 'frase codificada: 0 0 0 0 0 0 0 0 0 0 ' >want
+  expect 0 want ""
+  seq 1 200 >c
+  seq 150 400 >d
+  run -i -p c -p d
+  expect 0 empty_index "indexador: d: as palavras alem da 256a foram ignoradas"
+  run -i -p a -p nada
+  expect 1 empty "indexador: nada: No such file or directory"
+  usage_error "a entrada padrao so pode ser lida uma vez por -p -" -p - -p -
+}
 row_words_from_standard_input() { run_with palavras.txt -p - texto.txt; expect 0 "$full" ""; }
 row_words_from_a_fifo_text_from_a_pipe() {
   mkfifo words
