@@ -12,7 +12,7 @@ for seed in 1 2 3; do
   "$python" "$tests/gen_hostile.py" "$d" "$seed"
   for options in "" "-t" "-n" "-i -t -n"; do
     # shellcheck disable=SC2086  # the options are words
-    (cd "$d" && "$prog" $options >actual)
+    (cd "$d" && timeout 60 "$prog" $options >actual)
     # shellcheck disable=SC2086
     "$python" "$tests/reference.py" "$d" $options >"$d/expected"
     cmp "$d/expected" "$d/actual" || { echo "differs with options '$options', seed $seed"; exit 1; }

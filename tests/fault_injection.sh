@@ -13,6 +13,8 @@
 #   index.eio.HALF   with -i, on a text long enough to be read in two halves
 #                    at once, a read of the first half (read) or of the
 #                    second (pread64) fails, HALF being first or second;
+#   index.eintr.search the same text, the pread64 that finds where the second
+#                    half starts interrupted: it is tried again;
 #   temp.enospc.first with -t, on a text of more places than the program
 #                    keeps in memory, the first write of the temporary file
 #                    (pwrite64) fails: the report is whole, no index line is
@@ -183,23 +185,35 @@ case $file in
   index)
     # The first half is read with read(2) by the program's first thread;
     # the second with pread64 by the other, after one pread64 that finds
-    # where it starts. Where the fault strikes, the text ends.
+    # where it starts. Where the fault strikes, the text ends; interrupted,
+    # that first pread64 is tried again and nothing changes.
+    if [ "$fault" = eintr ]; then
+      traced pread64 texto.txt "error=EINTR:when=1"
+      [ "$(grep -c '^pread64(.*EINTR' run.trace)" -ge 1 ] || { echo "$case: the fault was never injected"; exit 1; }
+      cp clean.out want.out
+      printf '' >want.err
+      want_status=0
+      when=done
+    fi
     case $when in
+      done) ;;
       first) call=read ;;
       second) call=pread64 ;;
       *) echo "unknown case $case"; exit 2 ;;
     esac
-    traced $call texto.txt ""
-    n=$(calls $call)
-    [ "$n" -ge 4 ] || { echo "$case: only $n calls of $call, too few to test"; exit 1; }
-    traced $call texto.txt "error=EIO:when=$(((n + 1) / 2))"
-    if [ $call = read ]; then
-      k=$(bytes_before_fault read)
-    else
-      k=$(awk 'index($0, "pread64(") == 1 && / = -1 / {
-        sub(/\) += -1.*/, ""); n = split($0, a, ", "); print a[n]; exit }' run.trace)
+    if [ "$when" != done ]; then
+      traced $call texto.txt ""
+      n=$(calls $call)
+      [ "$n" -ge 4 ] || { echo "$case: only $n calls of $call, too few to test"; exit 1; }
+      traced $call texto.txt "error=EIO:when=$(((n + 1) / 2))"
+      if [ $call = read ]; then
+        k=$(bytes_before_fault read)
+      else
+        k=$(awk 'index($0, "pread64(") == 1 && / = -1 / {
+          sub(/\) += -1.*/, ""); n = split($0, a, ", "); print a[n]; exit }' run.trace)
+      fi
+      want_read_error_at "$k" texto.txt
     fi
-    want_read_error_at "$k" texto.txt
     ;;
   temp)
     # The temporary file has no name to trace it by: the program writes

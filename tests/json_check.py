@@ -52,6 +52,7 @@ class Cursor:
 
 def compare(prog, d, options):
     run = lambda extra: subprocess.run([prog, *options, *extra], cwd=d, stdout=subprocess.PIPE,
+                                       timeout=60,
                                        stderr=subprocess.DEVNULL)
     text, as_json = run([]), run(["--json"])
     if text.returncode != as_json.returncode:

@@ -14,7 +14,8 @@ SEPARADORES = set(b" .,;:?!-\n")
 
 
 def run(prog, cwd, *args):
-    r = subprocess.run([prog, *args], cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    r = subprocess.run([prog, *args], cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                       timeout=60)
     if r.returncode != 0:
         sys.exit(f"{prog} {args[:3]}... failed with status {r.returncode}")
     return r.stdout

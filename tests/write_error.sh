@@ -18,11 +18,11 @@ ulimit -f 65536  # what a run may write, in blocks: far more than these reports
 many_lines() { awk 'BEGIN { for (i = 0; i < 20000; i++) print "the child of the universe" }'; }
 if [ "$size" = large ]; then many_lines >texto.txt; fi
 case $how in
-  full)   "$prog" >/dev/full 2>err; status=$? ;;
-  closed) "$prog" >&- 2>err; status=$? ;;
+  full)   timeout 60 "$prog" >/dev/full 2>err; status=$? ;;
+  closed) timeout 60 "$prog" >&- 2>err; status=$? ;;
   pipe)
     # The shell reports death by signal 13 as 128 + 13.
-    status=$( { { "$prog" 2>err; echo $? >&3; } | head -n 1 >/dev/null; } 3>&1 )
+    status=$( { { timeout 60 "$prog" 2>err; echo $? >&3; } | head -n 1 >/dev/null; } 3>&1 )
     if [ "$status" != 141 ]; then echo "status $status, expected death by SIGPIPE"; exit 1; fi
     if [ -s err ]; then echo "unexpected message:"; cat err; exit 1; fi
     exit 0 ;;

@@ -37,11 +37,14 @@ fi
 # counts them: twice the largest case's output, so that a scan that loops
 # stops at once instead of filling the disk.
 ulimit -f 524288
+# Each run under a time limit, the program's whole process group killed at
+# its end: a run that hangs fails its case and leaves nothing behind.
+limit="timeout --kill-after=10 100"
 status=0
 if [ -f "$case/run.sh" ]; then
-  (cd "$work" && sh "$case/run.sh" "$@" >stdout 2>stderr) || status=$?
+  (cd "$work" && $limit sh "$case/run.sh" "$@" >stdout 2>stderr) || status=$?
 else
-  (cd "$work" && "$@" >stdout 2>stderr) || status=$?
+  (cd "$work" && $limit "$@" >stdout 2>stderr) || status=$?
 fi
 rm -rf "$work/palavras.txt" "$work/texto.txt"  # generated inputs can be large
 fail=0
