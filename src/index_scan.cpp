@@ -165,6 +165,7 @@ void indexa_em_partes(leitor_linhas& leitor, const lista_palavras& palavras,
       junta_a_parte_seguinte(&primeira.importantes, segunda.importantes, primeira.linhas);
       if (lugares != nullptr) junta_lugares(lugares, &lugares_da_segunda, primeira.linhas);
       leitor.erro = leitor_da_segunda.erro;
+      leitor.linhas_cortadas += leitor_da_segunda.linhas_cortadas;  // no line spans the halves
       // The descriptor left where one scan would leave it, past the bytes
       // read: whoever shares it (standard input) reads on from there.
       lseek(leitor.fd, leitor_da_segunda.posicao, SEEK_SET);

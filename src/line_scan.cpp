@@ -58,6 +58,8 @@ void inicia_leitor(leitor_linhas* l, int fd) {
   l->acabou = false;
   l->erro = 0;
   l->no_inicio = true;
+  l->linhas_cortadas = 0;
+  l->em_corte = false;
   std::memset(l->dados, 0, FOLGA);
 }
 

@@ -34,6 +34,10 @@ struct leitor_linhas {
   bool acabou;         ///< the end of the text, or a read error, was met
   int erro;            ///< the errno of the read error that ended the text, or 0
   bool no_inicio;      ///< nothing has been read yet
+  /// The lines of the text cut so far, each counted once however many
+  /// times it was cut, and whether the last line handed out was cut.
+  long long linhas_cortadas;
+  bool em_corte;
   /// The bytes read; FOLGA zero bytes follow the last of them.
   char dados[TAM_LEITURA + FOLGA];
 };
@@ -193,6 +197,13 @@ inline int proxima_palavra(mapa_linha* mapa, int* col, int* pos);
   return 0;
 }
 
+/// Note that the line just handed out was `cortada` at the cut, its rest
+/// the next line; a line cut more than once counts once.
+[[gnu::always_inline]] inline void conta_corte(leitor_linhas* l, bool cortada) {
+  if (cortada && !l->em_corte) ++l->linhas_cortadas;
+  l->em_corte = cortada;
+}
+
 /// The number of bits set in `x`. Written out: without the popcnt
 /// instruction, which the baseline x86-64 lacks, the compiler makes
 /// std::popcount a call into its support library.
@@ -288,6 +299,11 @@ template <bool CARACTERES>
     return fim_do_texto(linha, mapa);
   }
   l->inicio += b.fim + (nova_linha ? 1 : 0);
+  if (nova_linha) [[likely]] {
+    l->em_corte = false;
+  } else {
+    conta_corte(l, disponivel > limite);
+  }
   const bool aparar = b.fim == limite || b.zeros != 0;  // bits past the text may be set
   std::size_t fim = b.fim;  // where the line's bytes end, its newline not counted
   if (nova_linha && retorno_antes_da_nova_linha(origem, fim)) {
@@ -322,5 +338,10 @@ template <bool CARACTERES>
     return false;
   }
   l->inicio += fim + (nova_linha ? 1 : 0);
+  if (nova_linha) [[likely]] {
+    l->em_corte = false;
+  } else {
+    conta_corte(l, disponivel > limite);
+  }
   return true;
 }

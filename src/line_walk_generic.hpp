@@ -61,6 +61,8 @@ struct estado_do_percurso {
   std::uint64_t vem_palavra;  ///< bit 0: the byte before the group is a word byte
   std::size_t pendente;       ///< the start of the word still open, if `ha_pendente`
   bool ha_pendente;
+  long long linhas_cortadas;  ///< as the reader counts them
+  bool em_corte;              ///< the open line is the rest of a cut one
 };
 
 /// The words of one group: bit k of `inicios` where one starts at byte k,
@@ -196,10 +198,16 @@ struct candidatos_do_grupo {
 /// last newline.
 [[gnu::always_inline]] inline void passa_o_grupo(estado_do_percurso* e, const grupo_percorrido& c,
                                                  const marcas_do_grupo& m, std::size_t g) {
-  if (m.cortou) ++e->linha, e->linha_inicio = m.corte;
+  if (m.cortou) [[unlikely]] {
+    ++e->linha;
+    e->linha_inicio = m.corte;
+    e->linhas_cortadas += e->em_corte ? 0 : 1;
+    e->em_corte = true;
+  }
   if (c.nova_linha != 0) {
     e->linha += conta_bits(c.nova_linha);
     e->linha_inicio = depois_da_ultima(g, c.nova_linha);
+    e->em_corte = false;  // a cut line's rest ends at the first newline
   }
   e->vem_palavra = c.palavra >> 63;
 }
@@ -213,12 +221,14 @@ bool percorre_linhas(leitor_linhas* l, long long* lin, const palavras_nao_vistas
   const void* ultima = memrchr(dados + l->inicio, '\n', l->fim - l->inicio);
   if (ultima == nullptr) return true;  // no whole line
   const auto fim = static_cast<std::size_t>(static_cast<const char*>(ultima) - dados) + 1;
-  estado_do_percurso e = {dados, l->inicio, *lin, 0, 0, false};
+  estado_do_percurso e = {dados, l->inicio, *lin, 0, 0, false, l->linhas_cortadas, l->em_corte};
   for (std::size_t g = l->inicio; g < fim; g += 64) {
     grupo_percorrido c = classifica_grupo(dados + g, fim - g < 64 ? fim - g : 64);
     if (c.zero != 0) [[unlikely]] {
       l->inicio = e.linha_inicio;
       *lin = e.linha;
+      l->linhas_cortadas = e.linhas_cortadas;
+      l->em_corte = e.em_corte;
       return false;
     }
     if (c.retorno != 0) [[unlikely]]
@@ -233,5 +243,7 @@ bool percorre_linhas(leitor_linhas* l, long long* lin, const palavras_nao_vistas
   }
   l->inicio = fim;
   *lin = e.linha;
+  l->linhas_cortadas = e.linhas_cortadas;
+  l->em_corte = e.em_corte;
   return true;
 }

@@ -55,6 +55,22 @@ inline void diz_erro_do_temporario(int erro) {
   std::fprintf(stderr, "indexador: arquivo temporario: %s\n", razao(erro));
 }
 
+/// Say that `n` (1 or more) lines of the text `nome_arq` were longer than a
+/// line holds and were cut, so that the line numbers count their pieces.
+inline void diz_linhas_cortadas(const char* nome_arq, long long n) {
+  if (n == 1) {
+    std::fprintf(stderr,
+                 "indexador: %s: 1 linha com mais de 254 bytes foi dividida; a numeracao conta "
+                 "as partes\n",
+                 nome_arq);
+  } else {
+    std::fprintf(stderr,
+                 "indexador: %s: %lld linhas com mais de 254 bytes foram divididas; a numeracao "
+                 "conta as partes\n",
+                 nome_arq, n);
+  }
+}
+
 /// Say that the text `nome_arq` is the very file standard output writes to.
 inline void diz_entrada_e_saida(const char* nome_arq) {
   std::fprintf(stderr, "indexador: %s: o arquivo de entrada e tambem a saida\n", nome_arq);

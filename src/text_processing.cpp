@@ -428,6 +428,8 @@ resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
         relata_e_indexa<false>(leitor, palavras, indice_palavras, saida, plano, lugares, em_json);
   }
   if (leitor.erro != 0) diz_erro_de_leitura(nome, leitor.erro);
+  if (leitor.linhas_cortadas > 0 && !eh_falha(escrita))
+    diz_linhas_cortadas(nome, leitor.linhas_cortadas);
   if (eh_falha(escrita)) return escrita;
   return leitor.erro != 0 ? resultado{ERRO_DE_LEITURA, leitor.erro} : FEITO;
 }

@@ -16,7 +16,10 @@
 /// a rule line, "    WORD lin:L col:C" for every word, and a rule line.
 /// Every word that `palavras` holds is offered to `indice_palavras`, which
 /// keeps its first position. A line longer than 255 bytes is cut, and its
-/// rest is reported and counted as the next line. A UTF-8 byte-order mark
+/// rest is reported and counted as the next line; when the text has such
+/// lines, one line on standard error after the scan says how many: "indexador:
+/// NAME: N linhas com mais de 254 bytes foram divididas; a numeracao conta
+/// as partes" (the result is not changed by it). A UTF-8 byte-order mark
 /// that starts the text is no part of it. The report goes through buffers
 /// in static storage, so only one scan may run at a time.
 /// Returns FEITO, also when the file cannot be opened: then nothing is

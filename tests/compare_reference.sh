@@ -12,9 +12,16 @@ for seed in 1 2 3; do
   "$python" "$tests/gen_hostile.py" "$d" "$seed"
   for options in "" "-t" "-n" "-i -t -n"; do
     # shellcheck disable=SC2086  # the options are words
-    (cd "$d" && timeout 60 "$prog" $options >actual)
+    (cd "$d" && timeout 60 "$prog" $options >actual 2>"errors$options")
     # shellcheck disable=SC2086
     "$python" "$tests/reference.py" "$d" $options >"$d/expected"
     cmp "$d/expected" "$d/actual" || { echo "differs with options '$options', seed $seed"; exit 1; }
+    # The warnings (cut lines, ignored words) are the same whichever scan runs.
+    cmp "$d/errors" "$d/errors$options" || { echo "warnings differ with '$options', seed $seed"; exit 1; }
   done
+  # The cut lines are counted as the rendering counts them.
+  cut=$("$python" "$tests/reference.py" "$d" --cortadas)
+  [ "$cut" -gt 1 ] || { echo "seed $seed: no line of the text is cut"; exit 1; }
+  grep -qx "indexador: texto.txt: $cut linhas com mais de 254 bytes foram divididas; a numeracao conta as partes" \
+    "$d/errors" || { echo "seed $seed: the warning does not say $cut cut lines"; cat "$d/errors"; exit 1; }
 done

@@ -3,7 +3,8 @@
 the program against: reads palavras.txt and texto.txt from DIR (or the current
 folder) and writes what the program must write to standard output. Options
 after DIR, as the program takes them: -i (no line report), -t (every place
-of each indexed word), -n (the count of its places)."""
+of each indexed word), -n (the count of its places); or --cortadas, which
+prints the number of the text's lines that are cut, and nothing else."""
 import os
 import sys
 
@@ -26,6 +27,19 @@ def linhas(dados):
         corpo = parte + (b"\n" if tem_nl else b"")
         for i in range(0, len(corpo), 255):
             yield corpo[i:i + 255]
+
+
+def cortadas(dados):
+    """How many lines of the text are longer than a line holds: each cut
+    once or more (the carriage return before a newline no part of it)."""
+    partes = dados.split(b"\n")
+    n = 0
+    for k, parte in enumerate(partes):
+        tem_nl = k < len(partes) - 1
+        if tem_nl and parte.endswith(b"\r"):
+            parte = parte[:-1]
+        n += len(parte + (b"\n" if tem_nl else b"")) > 255
+    return n
 
 
 def texto(linha):
@@ -57,6 +71,10 @@ def ler(caminho):
 def main():
     pasta = sys.argv[1] if len(sys.argv) > 1 else "."
     opcoes = set(sys.argv[2:])
+    if "--cortadas" in opcoes:  # the number of cut lines alone
+        dados = ler(os.path.join(pasta, "texto.txt"))
+        print(cortadas(dados) if dados is not None else 0)
+        return
     out = bytearray()
     lista = []
     dados = ler(os.path.join(pasta, "palavras.txt"))
