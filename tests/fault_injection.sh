@@ -3,7 +3,9 @@
 # One fault injected with strace into the program's system calls, CASE being
 #   FILE.FAULT.WHEN  FILE texto or palavras, FAULT eio or eintr, WHEN first,
 #                    middle, last (the read that meets the end) or persistent
-#                    (every read from the second on);
+#                    (every read from the second on); texto.eio.cut, the
+#                    second read of a text of 255-byte lines, the first
+#                    having ended right after the 255 bytes of one;
 #   write.ERROR.WHEN ERROR enospc or eagain, WHEN first or middle: a write of
 #                    standard output fails;
 #   output.aligned   no fault: each of the report's writes but its last ends
@@ -27,6 +29,7 @@
 # missing or cannot trace.
 set -u
 case=$1 prog=$2 work=$3
+tests=$(cd "$(dirname "$0")" && pwd)
 export LC_ALL=C  # the C library's messages as the expectations give them
 strace=${STRACE-strace}  # set but empty: configured without it
 command -v "$strace" >/dev/null 2>&1 || { echo "strace not found: skipped"; exit 77; }
@@ -43,6 +46,12 @@ case $case in index.*) lines=30000 ;; esac  # more than a megabyte
 awk -v n=$lines 'BEGIN { for (i = 0; i < n; i++)
   printf "line %d of w%03dxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx and more\n", i, (i * 7) % 300 }' >texto.txt
 case $case in
+  texto.eio.cut)
+    # Lines of 255 bytes and their newlines, after one newline: the first
+    # read of 64 KiB ends right after the 255 bytes of a line, which the cut
+    # makes whole, and the next read fails.
+    awk 'BEGIN { print ""; s = sprintf("%255s", ""); gsub(/ /, "y", s); for (i = 0; i < 600; i++) print s }' >texto.txt
+    ;;
   temp.*)  # 600000 places of one word, more than the program keeps in memory
     echo a >palavras.txt
     awk 'BEGIN { for (i = 0; i < 6000; i++) { for (k = 0; k < 100; k++) printf "a "; print "" } }' >texto.txt
@@ -81,14 +90,17 @@ bytes_before_fault() {
 }
 
 # A read error's expectation: the fault-free run on NAME cut after
-# its last line read whole before byte K, one line on stderr, status 1.
+# its last line read whole before byte K, by the reader's rules (a line cut
+# at 255 bytes is whole once its bytes are there), one line on stderr and
+# what that run says besides, status 1.
 want_read_error_at() {  # K NAME
   [ -n "$1" ] && [ "$1" -ge 0 ] || { echo "$case: the fault was never injected"; exit 1; }
-  whole=$(head -c "$1" "$2" | tr -cd '\n' | wc -c)
+  command -v python3 >/dev/null 2>&1 || { echo "python3 not found: skipped"; exit 77; }
+  whole=$(python3 "$tests/whole_lines.py" "$2" "$1")
   cp palavras.txt texto.txt cut/
-  head -n "$whole" "$2" >"cut/$2"
-  (cd cut && "$prog" $options >../want.out 2>/dev/null)
-  printf 'indexador: %s: erro de leitura: Input/output error\n' "$2" >want.err
+  head -c "$whole" "$2" >"cut/$2"
+  (cd cut && "$prog" $options >../want.out 2>../cut.err)
+  { printf 'indexador: %s: erro de leitura: Input/output error\n' "$2"; cat cut.err; } >want.err
   want_status=1
 }
 
@@ -119,6 +131,7 @@ case $file in
       middle) at=$(((n + 1) / 2)) ;;
       last) at=$n ;;
       persistent) at=2+ ;;
+      cut) at=2 ;;
       *) echo "unknown case $case"; exit 2 ;;
     esac
     [ "$n" -ge 3 ] || { echo "$case: only $n reads of $name, too few to test"; exit 1; }

@@ -4,12 +4,17 @@
 // ends; the caller runs where it ran before.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "report_writer.hpp"
 
@@ -154,6 +159,55 @@ TEST(ReportWriter, TheCallerRunsWhereItRanBefore) {
   std::fclose(f);
   ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
   EXPECT_TRUE(CPU_EQUAL(&before, &after));
+}
+
+std::atomic<int> alarms{0};
+void count_alarm(int) {
+  alarms.fetch_add(1);
+}
+
+// A report written to a slow reader through a pipe, with signals whose
+// handler asks for no restart arriving all along: every wait for a turn
+// and every write they interrupt goes on, so the two parties never make
+// or write at once, and the report comes out whole and in order.
+TEST(ReportWriter, SignalsWhileThePartiesWaitLoseNothing) {
+  int fds[2] = {-1, -1};
+  ASSERT_EQ(pipe(fds), 0);
+  std::string got;
+  std::thread reader([&got, in = fds[0]] {
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm, nullptr);  // the alarms are the parties'
+    char block[4096];
+    for (ssize_t n; (n = read(in, block, sizeof block)) > 0;) {
+      got.append(block, static_cast<std::size_t>(n));
+      if (got.size() % 65536 < 4096) usleep(200);  // slow now and then
+    }
+    close(in);
+  });
+  struct sigaction action = {};
+  struct sigaction before = {};
+  action.sa_handler = count_alarm;  // no SA_RESTART: blocked calls fail with EINTR
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(sigaction(SIGALRM, &action, &before), 0);
+  const itimerval every_100us = {{0, 100}, {0, 100}};
+  ASSERT_EQ(setitimer(ITIMER_REAL, &every_100us, nullptr), 0);
+  alarms = 0;
+
+  std::FILE* out = fdopen(fds[1], "w");
+  ASSERT_NE(out, nullptr);
+  int erro = -1;
+  const pieces_report made = write_report(out, 300, 30000, &erro);
+  const itimerval off = {};
+  setitimer(ITIMER_REAL, &off, nullptr);
+  sigaction(SIGALRM, &before, nullptr);
+  std::fclose(out);
+  reader.join();
+
+  EXPECT_EQ(erro, 0);
+  EXPECT_GT(alarms.load(), 0) << "no signal came";
+  EXPECT_TRUE(got == made.sent) << got.size() << " bytes of " << made.sent.size();
 }
 
 }  // namespace
