@@ -6,6 +6,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if INDEXADOR_SSE2
+#include <emmintrin.h>
+#endif
 
 /// The most bytes escreve_texto_json writes for a text of `n` bytes: every
 /// byte escaped as \u00XX, with the quotes; base64 takes less.
@@ -22,7 +28,7 @@ bool eh_utf8_valido(const char* p, std::size_t n);
 /// they, and every piece of them, go into a JSON string as they are. Reads
 /// up to 15 bytes past them, which must be readable (FOLGA covers them);
 /// what they hold does not count.
-bool eh_simples_json(const char* p, std::size_t n);
+inline bool eh_simples_json(const char* p, std::size_t n);
 
 /// Write the `n` bytes at `s` at `p` as a JSON value, a string or the
 /// {"bytes":...} object. Returns the end of what was written.
@@ -39,3 +45,47 @@ char* escreve_base64(char* p, const char* s, std::size_t n);
 
 /// `v` in decimal, with no padding.
 char* escreve_decimal(char* p, unsigned long long v);
+
+// Inline below: asked once for every line of the text, and for some words.
+
+#if INDEXADOR_SSE2
+// 16 bytes at a time: the top bit, below 0x20 (taken as signed, the high
+// bytes are below it too), the quote and the backslash.
+inline bool eh_simples_json(const char* p, std::size_t n) {
+  unsigned ruins = 0;
+  for (std::size_t i = 0; i < n; i += 16) {
+    __m128i v;
+    std::memcpy(&v, p + i, sizeof v);
+    unsigned r = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))))));
+    if (n - i < 16) r &= (1U << (n - i)) - 1;  // past the text
+    ruins |= r;
+  }
+  return ruins == 0;
+}
+#else
+inline bool eh_simples_json(const char* p, std::size_t n) {
+  constexpr std::uint64_t UNS = 0x0101010101010101ULL;
+  constexpr std::uint64_t ALTOS = 0x8080808080808080ULL;
+  // A byte of x is zero: the classic test, exact for the lowest such byte
+  // and never true where none is.
+  auto tem_zero = [](std::uint64_t x) { return (x - UNS) & ~x & ALTOS; };
+  std::uint64_t ruins = 0;
+  for (std::size_t i = 0; i < n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p + i, sizeof x);
+    if (n - i < 8) {  // past the text: plain letters
+      const std::uint64_t fora = ~std::uint64_t{0} << (8 * (n - i));
+      x = (x & ~fora) | (0x61 * UNS & fora);
+    }
+    // Below 0x20, a byte with its top bit clear borrows when 0x20 is taken
+    // from it; only a byte that low makes a borrow, so none is seen where
+    // none is.
+    const std::uint64_t baixos = ((x & ~ALTOS) - 0x20 * UNS) & ~x & ALTOS;
+    ruins |= (x & ALTOS) | baixos | tem_zero(x ^ (0x22 * UNS)) | tem_zero(x ^ (0x5C * UNS));
+  }
+  return ruins == 0;
+}
+#endif

@@ -275,37 +275,55 @@ constexpr std::size_t MAX_REGISTRO_DE_LINHA =
     64 + max_texto_json(TAM_TEXTO) + std::size_t{6} * TAM_TEXTO + 128 * (40 + max_texto_json(0));
 static_assert(MAX_REGISTRO_DE_LINHA <= 2 * MAX_PEDACO, "a line's record fits in two pieces");
 
-// A word's object in a line's record of --json, at `p`, after a comma
-// unless it is the `primeira`: {"palavra":WORD,"col":C}, its column `col`
-// from 0. A word of a `simples` line goes in as it is, copied as one block
-// of FOLGA bytes where it is no longer (its line has FOLGA readable bytes
-// past it, and the bytes copied past it are overwritten next); so does a
-// plain word of another line. The line may lie in the same buffer, before
-// `p` by more than FOLGA bytes: the block then never reaches `p`.
+// What ends a word's object in --json for every column, 1 to 255:
+// "\",\"col\":C}", made at compile time, copied as one block (the bytes
+// past it are overwritten next).
+struct fechos_json {
+  char texto[TAM_TEXTO][16];
+  std::uint8_t tam[TAM_TEXTO];
+  constexpr fechos_json() : texto{}, tam{} {
+    constexpr char ANTES[] = "\",\"col\":";
+    for (unsigned v = 1; v < TAM_TEXTO; ++v) {
+      char* p = texto[v];
+      for (std::size_t k = 0; k + 1 < sizeof ANTES; ++k) *p++ = ANTES[k];
+      for (std::size_t k = 0; k + 1 < colunas.tam[v]; ++k) *p++ = colunas.texto[v][k];
+      *p++ = '}';
+      tam[v] = static_cast<std::uint8_t>(p - texto[v]);
+    }
+  }
+};
+constexpr fechos_json FECHOS_JSON{};
+
+// A word's object in a line's record of --json, at `p`, after a comma:
+// ,{"palavra":WORD,"col":C}, its column `col` from 0. A word of a `simples` line goes in as it is,
+// copied as one block of FOLGA bytes where it is no longer (its line has FOLGA readable bytes past
+// it, and the bytes copied past it are overwritten next); so does a plain word of another line. The
+// line may lie in the same buffer, before `p` by more than FOLGA bytes: the block then never
+// reaches `p`.
 [[gnu::always_inline]] inline char* escreve_palavra_json(char* p, const char* palavra, int tam,
-                                                         int col, bool simples, bool primeira) {
+                                                         int col, bool simples) {
   static constexpr char ABRE[] = ",{\"palavra\":\"";
   const auto t = static_cast<std::size_t>(tam);
-  if (simples || eh_simples_json(palavra, t)) {
-    p = primeira ? copia_bytes(p, ABRE + 1, sizeof ABRE - 2) : copia_bytes(p, ABRE);
+  const bool como_esta = simples || eh_simples_json(palavra, t);
+  if (como_esta) {
+    p = copia_bytes(p, ABRE);
     if (t <= FOLGA) {
       std::memcpy(p, palavra, FOLGA);
     } else {
       std::memcpy(p, palavra, t);
     }
     p += t;
-    *p++ = '"';
   } else {
-    p = primeira ? copia_bytes(p, ABRE + 1, sizeof ABRE - 3)
-                 : copia_bytes(p, ABRE, sizeof ABRE - 2);
+    p = copia_bytes(p, ABRE, sizeof ABRE - 2);  // the text writes its own quote
     p = escreve_texto_json(p, palavra, t);
+    --p;  // the closing quote, or brace, is written again below
   }
-  p = copia_bytes(p, ",\"col\":");
+  // The closing quote, ,"col":C and the brace, as one block.
   const auto c = static_cast<std::size_t>(col) + 1;  // a column within a line: 1 to 255
-  std::memcpy(p, colunas.texto[c], sizeof colunas.texto[c]);
-  p += colunas.tam[c] - 1;  // its digits, not the newline after them
-  *p++ = '}';
-  return p;
+  const char fim = *p;  // where the text was escaped: its own last byte, kept
+  std::memcpy(p, FECHOS_JSON.texto[c], sizeof FECHOS_JSON.texto[c]);
+  if (!como_esta) *p = fim;
+  return p + FECHOS_JSON.tam[c];
 }
 
 // The next lines' records of --json, as many as surely fit in TAM_SAIDA
@@ -349,20 +367,22 @@ template <bool CARACTERES>
       linha = copia_da_linha;
       p = escreve_texto_json(no_lugar - 1, copia_da_linha, tam_texto);
     }
-    p = copia_bytes(p, ",\"palavras\":[");
+    p = copia_bytes(p, ",\"palavras\":");
+    char* const abre = p;  // the first word's comma becomes the array's bracket
+    *p = '[';
     int pos = 0;
     int col = 0;
     int tam = 0;
-    bool primeira = true;
     while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
       const char* inicio = linha + col;
       const int c = coluna_no_mapa<CARACTERES>(mapa, col);
-      p = escreve_palavra_json(p, inicio, tam, c, simples, primeira);
-      primeira = false;
+      p = escreve_palavra_json(p, inicio, tam, c, simples);
       if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
         oferece_se_nao_vista(&importantes, inicio, tam, r.lin, c);
       }
     }
+    if (p == abre) ++p;  // no word: the bracket alone
+    *abre = '[';
     p = copia_bytes(p, "]}\n");
   }
   r.n = n;
