@@ -295,11 +295,12 @@ struct fechos_json {
 constexpr fechos_json FECHOS_JSON{};
 
 // A word's object in a line's record of --json, at `p`, after a comma:
-// ,{"palavra":WORD,"col":C}, its column `col` from 0. A word of a `simples` line goes in as it is,
-// copied as one block of FOLGA bytes where it is no longer (its line has FOLGA readable bytes past
-// it, and the bytes copied past it are overwritten next); so does a plain word of another line. The
-// line may lie in the same buffer, before `p` by more than FOLGA bytes: the block then never
-// reaches `p`.
+// ,{"palavra":WORD,"col":C}, its column `col` from 0. A word of a
+// `simples` line goes in as it is, copied as one block of FOLGA bytes
+// where it is no longer (its line has FOLGA readable bytes past it, and
+// the bytes copied past it are overwritten next); so does a plain word of
+// another line. The line may lie in the same buffer, before `p` by more
+// than FOLGA bytes: the block then never reaches `p`.
 [[gnu::always_inline]] inline char* escreve_palavra_json(char* p, const char* palavra, int tam,
                                                          int col, bool simples) {
   static constexpr char ABRE[] = ",{\"palavra\":\"";
