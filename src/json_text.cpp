@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "byte_copy.hpp"
+
 namespace {
 
 // By byte value: what it becomes in a JSON string. 0: itself; 'u': \u00XX;
@@ -38,13 +40,6 @@ struct pares_de_digitos {
 constexpr pares_de_digitos PARES{};
 
 constexpr char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// Copy the literal `texto`, with no terminator. Returns the end of the copy.
-template <std::size_t N>
-char* copia_texto(char* p, const char (&texto)[N]) {
-  std::memcpy(p, texto, N - 1);
-  return p + N - 1;
-}
 
 unsigned char byte_em(const char* s, std::size_t i) {
   return static_cast<unsigned char>(s[i]);
@@ -125,7 +120,7 @@ char* escreve_escapado_json(char* p, const char* s, std::size_t n) {
       *p++ = '\\';
       *p++ = como;
     } else {
-      p = copia_texto(p, "\\u00");
+      p = copia_bytes(p, "\\u00");
       p[0] = HEX[b >> 4];
       p[1] = HEX[b & 0xFU];
       p += 2;
@@ -163,8 +158,8 @@ char* escreve_texto_json(char* p, const char* s, std::size_t n) {
     *p++ = '"';
     return p;
   }
-  p = escreve_base64(copia_texto(p, "{\"bytes\":\""), s, n);
-  return copia_texto(p, "\"}");
+  p = escreve_base64(copia_bytes(p, "{\"bytes\":\""), s, n);
+  return copia_bytes(p, "\"}");
 }
 
 char* escreve_decimal(char* p, unsigned long long v) {

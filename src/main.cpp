@@ -57,6 +57,19 @@ void guarda_a_saida_fechada() {
   }
 }
 
+// Open the text into `*fd`: standard input, or its file; -1 for a default
+// name that counts as missing. Returns false, said, where it cannot be had.
+bool abre_texto(const opcoes& op, int* fd) {
+  if (eh_entrada_padrao(op.texto)) {
+    *fd = STDIN_FILENO;
+  } else if ((*fd = open(op.texto, O_RDONLY | O_CLOEXEC)) < 0 &&
+             (op.texto_nomeado || !conta_como_ausente(errno))) {
+    diz_erro_ao_abrir(op.texto, errno);
+    return false;
+  }
+  return true;
+}
+
 // Open both inputs before anything is written, so that a wrong name costs
 // no output. Returns false, each failure said, when a file named on the
 // command line cannot be opened, or one left to its default name cannot be
@@ -78,14 +91,7 @@ bool abre_entradas(const opcoes& op, entradas* e) {
     diz_erro_ao_abrir(op.palavras, errno);
     aberto = false;
   }
-  if (eh_entrada_padrao(op.texto)) {
-    e->texto = STDIN_FILENO;
-  } else if ((e->texto = open(op.texto, O_RDONLY | O_CLOEXEC)) < 0 &&
-             (op.texto_nomeado || !conta_como_ausente(errno))) {
-    diz_erro_ao_abrir(op.texto, errno);
-    aberto = false;
-  }
-  return aberto;
+  return abre_texto(op, &e->texto) && aberto;
 }
 
 // The words of every -p after the first, added in order to `palavras`.
@@ -142,16 +148,13 @@ int imprime_indice_e_frases(const opcoes& op, const indice& indice_palavras,
                             const lista_palavras& palavras, lugares_das_palavras* lugares,
                             int status, const plano_de_threads& plano) {
   resultado escrita = FEITO;
-  static lugares_das_palavras nenhum_lugar;  // read by no listing: neither -t nor -n
-  if (lugares == nullptr && !op.em_json) {
-    escrita = imprimir_indice(indice_palavras);
-  } else if (lugares == nullptr) {
-    escrita = imprime_indice_com_lugares(indice_palavras, palavras, nenhum_lugar, false, false,
-                                         stdout, plano, true);
+  if (lugares == nullptr) {
+    escrita = imprime_indice_com_lugares(indice_palavras, nullptr, nullptr, false, false, stdout,
+                                         plano, op.em_json);
   } else {
     const resultado guardados = termina_lugares(lugares);
     if (!eh_falha(guardados)) {
-      escrita = imprime_indice_com_lugares(indice_palavras, palavras, *lugares, op.todas, op.conta,
+      escrita = imprime_indice_com_lugares(indice_palavras, &palavras, lugares, op.todas, op.conta,
                                            stdout, plano, op.em_json);
     }
     libera_lugares(lugares);
@@ -208,12 +211,7 @@ int decodifica_os_codigos(const opcoes& op) {
   }
   ordena_pares(&c);
   int texto = -1;
-  if (eh_entrada_padrao(op.texto)) {
-    texto = STDIN_FILENO;
-  } else if ((texto = open(op.texto, O_RDONLY | O_CLOEXEC)) < 0 && op.texto_nomeado) {
-    diz_erro_ao_abrir(op.texto, errno);
-    return 1;
-  }
+  if (!abre_texto(op, &texto)) return 1;
   resultado r = FEITO;
   if (texto >= 0) r = decodificar(texto, op.texto, &c, op.em_caracteres);
   if (texto >= 0 && !eh_entrada_padrao(op.texto)) close(texto);
@@ -229,9 +227,9 @@ int main(int argc, char* argv[]) {
   if (le_opcoes(argc, argv, &op) != OPCOES_LIDAS) return ERRO_DE_USO;
   if (op.ajuda) return fecha_saida(imprime_ajuda(stdout).erro);
   if (op.versao) return fecha_saida(imprime_versao(stdout).erro);
+  guarda_a_saida_fechada();
   if (op.num_codigos > 0) return decodifica_os_codigos(op);
 
-  guarda_a_saida_fechada();
   entradas e;
   if (!abre_entradas(op, &e)) {
     fecha_entradas(e, op);

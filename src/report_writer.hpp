@@ -22,6 +22,20 @@ inline constexpr std::size_t TAM_SAIDA = std::size_t{768} * 1024;
 /// in `contexto`.
 using enche_saida = std::size_t (*)(void* contexto, char* dados, bool* acabou);
 
+/// An enche_saida for an output made a step at a time, over the state
+/// ESTADO that `contexto` points to: while RESTA(state) says a step is
+/// left and MAX_PASSO bytes are free, PASSO(state, p) makes the next step
+/// at `p` (at most MAX_PASSO bytes) and returns its end.
+template <typename ESTADO, std::size_t MAX_PASSO, char* (*PASSO)(ESTADO&, char*),
+          bool (*RESTA)(const ESTADO&)>
+std::size_t enche_em_passos(void* contexto, char* dados, bool* acabou) {
+  ESTADO& e = *static_cast<ESTADO*>(contexto);
+  char* p = dados;
+  while (RESTA(e) && TAM_SAIDA - static_cast<std::size_t>(p - dados) >= MAX_PASSO) p = PASSO(e, p);
+  *acabou = !RESTA(e);
+  return static_cast<std::size_t>(p - dados);
+}
+
 /// Make an output with `enche` and write it to `f`, every byte in the order
 /// made. An output of one buffer or less is written by the caller, with no
 /// thread; a larger one is made and written by the caller and the helper

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "byte_copy.hpp"
 #include "index_scan.hpp"
 #include "json_text.hpp"
 #include "limits.hpp"
@@ -41,16 +42,6 @@ bool eh_a_propria_saida(int fd, std::FILE* saida) {
   return fd_saida >= 0 && fd_saida != fd && fstat(fd, &texto) == 0 &&
          fstat(fd_saida, &destino) == 0 && S_ISREG(destino.st_mode) &&
          texto.st_dev == destino.st_dev && texto.st_ino == destino.st_ino;
-}
-
-char* copia_bytes(char* p, const char* texto, std::size_t tam) {
-  std::memcpy(p, texto, tam);
-  return p + tam;
-}
-
-template <std::size_t N>
-char* copia_bytes(char* p, const char (&literal)[N]) {
-  return copia_bytes(p, literal, N - 1);
 }
 
 // The number of the current line in decimal, counted from 1, kept as text
@@ -152,18 +143,23 @@ constexpr std::size_t MAX_RELATORIO = MAX_CABECALHO + TAM_TEXTO + FOLGA + sizeof
                                       128 * MAX_LINHA_PALAVRA + TAM_TEXTO + sizeof LINHA_REGRA;
 static_assert(MAX_RELATORIO <= MAX_PEDACO, "a line report fits in a reserved piece");
 
-// "    WORD lin:N col:C\n". A word of up to FOLGA bytes is copied from its
-// line as one block of that size; the bytes copied past it are overwritten next.
-[[gnu::always_inline]] inline char* escreve_palavra(char* p, const char* palavra, int tam,
-                                                    const sufixo_linha& sl, int col) {
-  p = copia_bytes(p, "    ");
-  const auto t = static_cast<std::size_t>(tam);
+// Copy the word of `t` bytes at `palavra` (FOLGA readable bytes past it) to
+// `p`: one of up to FOLGA bytes as one block of that size, the bytes copied
+// past it to be overwritten next. Returns the end of the word.
+[[gnu::always_inline]] inline char* copia_palavra_em_bloco(char* p, const char* palavra,
+                                                           std::size_t t) {
   if (t <= FOLGA) {
     std::memcpy(p, palavra, FOLGA);
   } else {
     std::memcpy(p, palavra, t);
   }
-  p += t;
+  return p + t;
+}
+
+// "    WORD lin:N col:C\n", the word copied in a block.
+[[gnu::always_inline]] inline char* escreve_palavra(char* p, const char* palavra, int tam,
+                                                    const sufixo_linha& sl, int col) {
+  p = copia_palavra_em_bloco(copia_bytes(p, "    "), palavra, static_cast<std::size_t>(tam));
   std::memcpy(p, sl.texto, sizeof sl.texto);
   p += sl.tam;
   const auto c = static_cast<std::size_t>(col) + 1;  // a column within a line: 1 to 255
@@ -178,34 +174,6 @@ struct candidatos_da_linha {
   int tam[TAM_TEXTO / 2];
   int coluna[TAM_TEXTO / 2];
 };
-
-// The word lines of the line mapped in `mapa`, at `p`, where every place of
-// the important words counts: a quarter of the words may then pass the
-// filter, and a branch on each would be mispredicted as often, so those it
-// lets through are noted with no branch and offered after the line.
-// Returns the end of what was written.
-template <bool CARACTERES>
-[[gnu::always_inline]] inline char* relata_palavras_notando_candidatos(
-    char* p, const char* linha, mapa_linha* mapa, const sufixo_linha& sl,
-    palavras_da_varredura* importantes, long long lin) {
-  candidatos_da_linha cand;
-  int num = 0;
-  int pos = 0;
-  int col = 0;
-  int tam = 0;
-  while ((tam = proxima_palavra(mapa, &col, &pos)) > 0) {
-    const char* inicio = linha + col;
-    const int c = coluna_no_mapa<CARACTERES>(*mapa, col);
-    p = escreve_palavra(p, inicio, tam, sl, c);
-    cand.col[num] = col;
-    cand.tam[num] = tam;
-    cand.coluna[num] = c;
-    num += pode_ser_nao_vista(importantes->nao_vistas, inicio, tam) ? 1 : 0;
-  }
-  for (int k = 0; k < num; ++k)
-    oferece_se_nao_vista(importantes, linha + cand.col[k], cand.tam[k], lin, cand.coluna[k]);
-  return p;
-}
 
 // The scan with its report, made a buffer at a time: where it stands
 // between buffers, which may be made on different threads.
@@ -248,18 +216,27 @@ template <bool CARACTERES, bool TODAS>
     int pos = 0;
     int col = 0;
     int tam = 0;
-    // Words are taken in place; only one to be indexed is copied out.
-    if constexpr (TODAS) {
-      p = relata_palavras_notando_candidatos<CARACTERES>(p, linha, &mapa, sl, &importantes, lin);
-    } else {
-      while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
-        const char* inicio = linha + col;
-        const int c = coluna_no_mapa<CARACTERES>(mapa, col);
-        p = escreve_palavra(p, inicio, tam, sl, c);
-        if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
-          oferece_se_nao_vista(&importantes, inicio, tam, lin, c);
-        }
+    // Words are taken in place; only one to be indexed is copied out. Where
+    // every place counts (TODAS), a quarter of the words may pass the
+    // filter, and a branch on each would be mispredicted as often: those it
+    // lets through are noted with no branch and offered after the line.
+    candidatos_da_linha cand;
+    int num_candidatos = 0;
+    while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
+      const char* inicio = linha + col;
+      const int c = coluna_no_mapa<CARACTERES>(mapa, col);
+      p = escreve_palavra(p, inicio, tam, sl, c);
+      if constexpr (TODAS) {
+        cand.col[num_candidatos] = col;
+        cand.tam[num_candidatos] = tam;
+        cand.coluna[num_candidatos] = c;
+        num_candidatos += pode_ser_nao_vista(importantes.nao_vistas, inicio, tam) ? 1 : 0;
+      } else if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
+        oferece_se_nao_vista(&importantes, inicio, tam, lin, c);
       }
+    }
+    for (int k = 0; k < num_candidatos; ++k) {
+      oferece_se_nao_vista(&importantes, linha + cand.col[k], cand.tam[k], lin, cand.coluna[k]);
     }
     usado = static_cast<std::size_t>(copia_bytes(p, LINHA_REGRA) - dados);
   }
@@ -303,28 +280,19 @@ constexpr fechos_json FECHOS_JSON{};
 // than FOLGA bytes: the block then never reaches `p`.
 [[gnu::always_inline]] inline char* escreve_palavra_json(char* p, const char* palavra, int tam,
                                                          int col, bool simples) {
-  static constexpr char ABRE[] = ",{\"palavra\":\"";
   const auto t = static_cast<std::size_t>(tam);
-  const bool como_esta = simples || eh_simples_json(palavra, t);
-  if (como_esta) {
-    p = copia_bytes(p, ABRE);
-    if (t <= FOLGA) {
-      std::memcpy(p, palavra, FOLGA);
-    } else {
-      std::memcpy(p, palavra, t);
-    }
-    p += t;
-  } else {
-    p = copia_bytes(p, ABRE, sizeof ABRE - 2);  // the text writes its own quote
-    p = escreve_texto_json(p, palavra, t);
-    --p;  // the closing quote, or brace, is written again below
-  }
-  // The closing quote, ,"col":C and the brace, as one block.
   const auto c = static_cast<std::size_t>(col) + 1;  // a column within a line: 1 to 255
-  const char fim = *p;  // where the text was escaped: its own last byte, kept
-  std::memcpy(p, FECHOS_JSON.texto[c], sizeof FECHOS_JSON.texto[c]);
-  if (!como_esta) *p = fim;
-  return p + FECHOS_JSON.tam[c];
+  const char* fecho = FECHOS_JSON.texto[c];          // the closing quote, ,"col":C and }
+  std::size_t tam_fecho = FECHOS_JSON.tam[c];
+  if (simples || eh_simples_json(palavra, t)) {
+    p = copia_palavra_em_bloco(copia_bytes(p, ",{\"palavra\":\""), palavra, t);
+  } else {
+    p = escreve_texto_json(copia_bytes(p, ",{\"palavra\":"), palavra, t);  // with its own quotes
+    ++fecho;
+    --tam_fecho;
+  }
+  std::memcpy(p, fecho, sizeof FECHOS_JSON.texto[c] - 1);  // as one block
+  return p + tam_fecho;
 }
 
 // The next lines' records of --json, as many as surely fit in TAM_SAIDA
@@ -517,16 +485,12 @@ char* escreve_passo_da_frase(frases_em_curso& f, char* p) {
   return copia_bytes(p, par, std::strlen(par));
 }
 
-std::size_t enche_frases(void* contexto, char* dados, bool* acabou) {
-  frases_em_curso& f = *static_cast<frases_em_curso*>(contexto);
-  char* p = dados;
-  while (f.atual < f.num_frases &&
-         TAM_SAIDA - static_cast<std::size_t>(p - dados) >= MAX_PASSO_DA_FRASE) {
-    p = escreve_passo_da_frase(f, p);
-  }
-  *acabou = f.atual == f.num_frases;
-  return static_cast<std::size_t>(p - dados);
+bool resta_frase(const frases_em_curso& f) {
+  return f.atual < f.num_frases;
 }
+
+constexpr enche_saida enche_frases =
+    enche_em_passos<frases_em_curso, MAX_PASSO_DA_FRASE, escreve_passo_da_frase, resta_frase>;
 
 }  // namespace
 
@@ -610,16 +574,13 @@ char* escreve_passo_json_da_frase(frases_json_em_curso& f, char* p) {
   return copia_bytes(p, "]}\n");
 }
 
-std::size_t enche_frases_json(void* contexto, char* dados, bool* acabou) {
-  frases_json_em_curso& f = *static_cast<frases_json_em_curso*>(contexto);
-  char* p = dados;
-  while (f.atual < f.num_frases &&
-         TAM_SAIDA - static_cast<std::size_t>(p - dados) >= MAX_PASSO_JSON) {
-    p = escreve_passo_json_da_frase(f, p);
-  }
-  *acabou = f.atual == f.num_frases;
-  return static_cast<std::size_t>(p - dados);
+bool resta_frase_json(const frases_json_em_curso& f) {
+  return f.atual < f.num_frases;
 }
+
+constexpr enche_saida enche_frases_json =
+    enche_em_passos<frases_json_em_curso, MAX_PASSO_JSON, escreve_passo_json_da_frase,
+                    resta_frase_json>;
 
 }  // namespace
 
@@ -717,16 +678,13 @@ char* escreve_passo_decodificado(decodificadas_em_curso& d, char* p) {
   return p;
 }
 
-std::size_t enche_decodificadas(void* contexto, char* dados, bool* acabou) {
-  decodificadas_em_curso& d = *static_cast<decodificadas_em_curso*>(contexto);
-  char* p = dados;
-  while (d.codigo < d.c->num_codigos &&
-         TAM_SAIDA - static_cast<std::size_t>(p - dados) >= MAX_PASSO_DECODIFICADA) {
-    p = escreve_passo_decodificado(d, p);
-  }
-  *acabou = d.codigo == d.c->num_codigos;
-  return static_cast<std::size_t>(p - dados);
+bool resta_codigo(const decodificadas_em_curso& d) {
+  return d.codigo < d.c->num_codigos;
 }
+
+constexpr enche_saida enche_decodificadas =
+    enche_em_passos<decodificadas_em_curso, MAX_PASSO_DECODIFICADA, escreve_passo_decodificado,
+                    resta_codigo>;
 
 }  // namespace
 

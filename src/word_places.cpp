@@ -62,15 +62,17 @@ void ordena_tabela(lugares_das_palavras* l) {
     t.ordenados[inicio[slot_de(t.anotados[i])]++] = t.anotados[i];
 }
 
-// Write all `tam` bytes at `dados` to the file at `onde`. Returns 0 or the errno.
-int escreve_no_temporario(int fd, const void* dados, std::size_t tam, long long onde) {
-  const char* p = static_cast<const char*>(dados);
-  while (tam > 0) {
-    const ssize_t n = pwrite(fd, p, tam, onde);
+// Move all `tam` bytes at offset `onde` of the file, `passo(feito, resta,
+// onde)` moving some of them (pwrite or pread, as ssize_t), each after an
+// interruption tried again. Returns 0 or the errno; EIO where a call moves
+// nothing (a read past what was written).
+template <typename PASSO>
+int transfere_tudo(std::size_t tam, long long onde, PASSO passo) {
+  std::size_t feito = 0;
+  while (feito < tam) {
+    const ssize_t n = passo(feito, tam - feito, onde + static_cast<long long>(feito));
     if (n > 0) {
-      p += n;
-      tam -= static_cast<std::size_t>(n);
-      onde += n;
+      feito += static_cast<std::size_t>(n);
     } else if (n == 0) {
       return EIO;
     } else if (errno != EINTR) {
@@ -80,22 +82,20 @@ int escreve_no_temporario(int fd, const void* dados, std::size_t tam, long long 
   return 0;
 }
 
+// Write all `tam` bytes at `dados` to the file at `onde`. Returns 0 or the errno.
+int escreve_no_temporario(int fd, const void* dados, std::size_t tam, long long onde) {
+  const char* p = static_cast<const char*>(dados);
+  return transfere_tudo(tam, onde, [&](std::size_t feito, std::size_t resta, long long em) {
+    return pwrite(fd, p + feito, resta, em);
+  });
+}
+
 // Read all `tam` bytes at `onde` of the file into `dados`. Returns 0 or the errno.
 int le_do_temporario(int fd, void* dados, std::size_t tam, long long onde) {
   char* p = static_cast<char*>(dados);
-  while (tam > 0) {
-    const ssize_t n = pread(fd, p, tam, onde);
-    if (n > 0) {
-      p += n;
-      tam -= static_cast<std::size_t>(n);
-      onde += n;
-    } else if (n == 0) {
-      return EIO;  // the file is shorter than what was written to it
-    } else if (errno != EINTR) {
-      return errno;
-    }
-  }
-  return 0;
+  return transfere_tudo(tam, onde, [&](std::size_t feito, std::size_t resta, long long em) {
+    return pread(fd, p + feito, resta, em);
+  });
 }
 
 // A new temporary file, already unlinked, in $TMPDIR or the system's

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "byte_copy.hpp"
 #include "json_text.hpp"
 #include "messages.hpp"
 #include "report_writer.hpp"
@@ -112,12 +113,6 @@ int buscar_pos_indice(const indice& ind, const char* palavra) {
 
 namespace {
 
-// The listing, made into the output's buffers: where it stands between them.
-struct listagem_em_curso {
-  const indice* ind;
-  int proxima;  // the next entry to list, or -1 before the heading
-};
-
 constexpr char CABECALHO_DO_INDICE[] = "Indice da primeira ocorrencia das palavras importantes:\n";
 
 // Room for the widest line of the listing (the longest word, " lin:", a
@@ -131,49 +126,12 @@ static_assert(MAX_LINHA_DA_LISTAGEM > TAM_MAX_PALAVRA + sizeof " lin:" + 20 + si
 static_assert(MAX_LINHA_DA_LISTAGEM > 3 * sizeof LINHA_REGRA + sizeof CABECALHO_DO_INDICE,
               "the heading and the closing rule fit in the room");
 
-char* copia_literal(char* p, const char* texto, std::size_t tam_com_terminador) {
-  std::memcpy(p, texto, tam_com_terminador - 1);
-  return p + tam_com_terminador - 1;
-}
-
-std::size_t enche_listagem(void* contexto, char* dados, bool* acabou) {
-  listagem_em_curso& l = *static_cast<listagem_em_curso*>(contexto);
-  char* p = dados;
-  auto cabe = [&] {
-    return TAM_SAIDA - static_cast<std::size_t>(p - dados) >= MAX_LINHA_DA_LISTAGEM;
-  };
-  if (l.proxima < 0) {  // the first buffer holds the heading
-    p = copia_literal(p, LINHA_REGRA, sizeof LINHA_REGRA);
-    p = copia_literal(p, CABECALHO_DO_INDICE, sizeof CABECALHO_DO_INDICE);
-    p = copia_literal(p, LINHA_REGRA, sizeof LINHA_REGRA);
-    l.proxima = 0;
-  }
-  for (; l.proxima < l.ind->num_elem && cabe(); ++l.proxima) {
-    const palavra_indice& e = l.ind->entrada[l.proxima];
-    const int tam =
-        std::snprintf(p, MAX_LINHA_DA_LISTAGEM, "%s lin:%lld col:%d\n", e.palavra, e.lin, e.col);
-    p += tam > 0 ? tam : 0;
-  }
-  *acabou = l.proxima == l.ind->num_elem && cabe();
-  if (*acabou) p = copia_literal(p, LINHA_REGRA, sizeof LINHA_REGRA);
-  return static_cast<std::size_t>(p - dados);
-}
-
-}  // namespace
-
-resultado imprimir_indice(const indice& indice_palavras, std::FILE* saida) {
-  listagem_em_curso l = {&indice_palavras, -1};
-  return escreve_saida(saida, enche_listagem, &l);
-}
-
-namespace {
-
 // The listing with places or counts, made into the output's buffers:
 // where it stands between them.
 struct listagem_com_lugares {
   const indice* ind;
-  const lista_palavras* palavras;
-  const lugares_das_palavras* lugares;
+  const lista_palavras* palavras;       // only where `todas` or `conta`
+  const lugares_das_palavras* lugares;  // the same
   bool todas;
   bool conta;
   bool em_json;   // each entry a JSON object, and no heading
@@ -218,7 +176,7 @@ struct tabela_de_colunas {
 constexpr tabela_de_colunas COLUNAS{};
 
 char* escreve_lugar(char* p, long long lin, int col) {
-  p = copia_literal(p, " lin:", sizeof " lin:");
+  p = copia_bytes(p, " lin:");
   p = escreve_decimal(p, static_cast<unsigned long long>(lin));
   const auto c = static_cast<unsigned>(col) % TAM_TEXTO;  // a column within a line: 1 to 255
   std::memcpy(p, COLUNAS.texto[c], sizeof COLUNAS.texto[c]);
@@ -259,14 +217,13 @@ char* escreve_lugares(listagem_com_lugares& l, char* p, const char* fim) {
 // The start of an entry's record of --json: its word, its first place,
 // and the opening of its places where they follow.
 char* abre_registro_da_entrada(const listagem_com_lugares& l, const palavra_indice& e, char* p) {
-  p = copia_literal(
-      p, "{\"tipo\":\"indice\",\"palavra\":", sizeof "{\"tipo\":\"indice\",\"palavra\":");
+  p = copia_bytes(p, "{\"tipo\":\"indice\",\"palavra\":");
   p = escreve_texto_json(p, e.palavra, std::strlen(e.palavra));
-  p = copia_literal(p, ",\"lin\":", sizeof ",\"lin\":");
+  p = copia_bytes(p, ",\"lin\":");
   p = escreve_decimal(p, static_cast<unsigned long long>(e.lin));
-  p = copia_literal(p, ",\"col\":", sizeof ",\"col\":");
+  p = copia_bytes(p, ",\"col\":");
   p = escreve_decimal(p, static_cast<unsigned long long>(e.col));
-  if (l.todas) p = copia_literal(p, ",\"lugares\":[", sizeof ",\"lugares\":[");
+  if (l.todas) p = copia_bytes(p, ",\"lugares\":[");
   return p;
 }
 
@@ -300,8 +257,7 @@ char* escreve_passo_da_entrada(listagem_com_lugares& l, char* p, const char* fim
   if (l.conta) {
     const auto total =
         static_cast<unsigned long long>(l.slot >= 0 ? total_de_lugares(*l.lugares, l.slot) : 0);
-    p = l.em_json ? copia_literal(p, ",\"total\":", sizeof ",\"total\":")
-                  : copia_literal(p, " total:", sizeof " total:");
+    p = l.em_json ? copia_bytes(p, ",\"total\":") : copia_bytes(p, " total:");
     p = escreve_decimal(p, total);
   }
   if (l.em_json) *p++ = '}';
@@ -317,9 +273,9 @@ std::size_t enche_listagem_com_lugares(void* contexto, char* dados, bool* acabou
   const char* fim = dados + TAM_SAIDA;
   if (l.proxima < 0) {
     if (!l.em_json) {
-      p = copia_literal(p, LINHA_REGRA, sizeof LINHA_REGRA);
-      p = copia_literal(p, CABECALHO_DO_INDICE, sizeof CABECALHO_DO_INDICE);
-      p = copia_literal(p, LINHA_REGRA, sizeof LINHA_REGRA);
+      p = copia_bytes(p, LINHA_REGRA);
+      p = copia_bytes(p, CABECALHO_DO_INDICE);
+      p = copia_bytes(p, LINHA_REGRA);
     }
     l.proxima = 0;
   }
@@ -330,18 +286,22 @@ std::size_t enche_listagem_com_lugares(void* contexto, char* dados, bool* acabou
   const bool ate_o_fim = l.proxima == l.ind->num_elem && l.erro == 0;
   *acabou =
       l.erro != 0 || (ate_o_fim && fim - p >= static_cast<std::ptrdiff_t>(MAX_LINHA_DA_LISTAGEM));
-  if (*acabou && ate_o_fim && !l.em_json) p = copia_literal(p, LINHA_REGRA, sizeof LINHA_REGRA);
+  if (*acabou && ate_o_fim && !l.em_json) p = copia_bytes(p, LINHA_REGRA);
   return static_cast<std::size_t>(p - dados);
 }
 
 }  // namespace
 
-resultado imprime_indice_com_lugares(const indice& ind, const lista_palavras& palavras,
-                                     const lugares_das_palavras& lugares, bool todas, bool conta,
+resultado imprimir_indice(const indice& indice_palavras, std::FILE* saida) {
+  return imprime_indice_com_lugares(indice_palavras, nullptr, nullptr, false, false, saida);
+}
+
+resultado imprime_indice_com_lugares(const indice& ind, const lista_palavras* palavras,
+                                     const lugares_das_palavras* lugares, bool todas, bool conta,
                                      std::FILE* saida, const plano_de_threads& plano,
                                      bool em_json) {
-  listagem_com_lugares l = {&ind,  &palavras, &lugares, todas, conta, em_json, -1,
-                            false, -1,        {},       0,     0,     false,   0};
+  listagem_com_lugares l = {&ind,  palavras, lugares, todas, conta, em_json, -1,
+                            false, -1,       {},      0,     0,     false,   0};
   const resultado escrita = escreve_saida(saida, enche_listagem_com_lugares, &l, plano);
   if (eh_falha(escrita)) return escrita;
   return l.erro != 0 ? resultado{ERRO_DE_LEITURA, l.erro} : FEITO;

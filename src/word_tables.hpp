@@ -88,9 +88,9 @@ resultado imprimir_indice(const indice& indice_palavras, std::FILE* saida = stdo
 /// With `em_json`, no heading and no rules: each entry is one JSON object
 /// on a line of its own, {"tipo":"indice","palavra":WORD,"lin":L,"col":C},
 /// with "lugares":[[L,C],...] for `todas` and "total":N for `conta`;
-/// `lugares` is not read where neither is asked for.
-resultado imprime_indice_com_lugares(const indice& ind, const lista_palavras& palavras,
-                                     const lugares_das_palavras& lugares, bool todas, bool conta,
+/// `palavras` and `lugares` may be null where neither is asked for.
+resultado imprime_indice_com_lugares(const indice& ind, const lista_palavras* palavras,
+                                     const lugares_das_palavras* lugares, bool todas, bool conta,
                                      std::FILE* saida = stdout,
                                      const plano_de_threads& plano = UM_PROCESSADOR,
                                      bool em_json = false);

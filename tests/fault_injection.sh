@@ -60,7 +60,7 @@ esac
 ulimit -f 200000  # what a run may write, in blocks: a few times the report
 options=
 case $case in index.*) options=-i ;; temp.*) options=-t ;; esac
-"$prog" $options >clean.out 2>clean.err || { echo "the fault-free run failed"; exit 1; }
+timeout 60 "$prog" $options >clean.out 2>clean.err || { echo "the fault-free run failed"; exit 1; }
 
 # Run the program under strace, tracing SYSCALL on PATH only, with FAULT
 # injected (empty: none); its output in run.out and run.err, the trace in
@@ -99,7 +99,7 @@ want_read_error_at() {  # K NAME
   whole=$(python3 "$tests/whole_lines.py" "$2" "$1")
   cp palavras.txt texto.txt cut/
   head -c "$whole" "$2" >"cut/$2"
-  (cd cut && "$prog" $options >../want.out 2>../cut.err)
+  (cd cut && timeout 60 "$prog" $options >../want.out 2>../cut.err)
   { printf 'indexador: %s: erro de leitura: Input/output error\n' "$2"; cat cut.err; } >want.err
   want_status=1
 }
@@ -236,7 +236,7 @@ case $file in
       -e trace=pwrite64 -e inject=pwrite64:error=ENOSPC:when=1 "$prog" $options >run.out 2>run.err ||
       status=$?
     grep -q '^[0-9 ]*pwrite64(' run.trace || { echo "$case: the temporary file was never written"; exit 1; }
-    "$prog" -i $options >clean_index.out 2>/dev/null
+    timeout 60 "$prog" -i $options >clean_index.out 2>/dev/null
     head -n $(($(wc -l <clean.out) - $(wc -l <clean_index.out))) clean.out >want.out
     printf 'indexador: arquivo temporario: No space left on device\n' >want.err
     want_status=1

@@ -24,7 +24,7 @@ repeat 262144 "$work/medium"
 repeat 2097152 "$work/large"
 
 allocs() {
-  (cd "$1" && LC_ALL=$2 "$valgrind" "$prog" 2>&1 >/dev/null) |
+  (cd "$1" && LC_ALL=$2 timeout 100 "$valgrind" "$prog" 2>&1 >/dev/null) |
     sed -n 's/.*total heap usage: \([0-9,]*\) allocs.*/\1/p' | tr -d ,
 }
 for locale in C C.UTF-8; do

@@ -22,7 +22,7 @@ trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
 mkdir "$root/run"
 cp "$root/$docdir/examples/palavras.txt" "$root/$docdir/examples/texto.txt" "$root/run/"
-(cd "$root/run" && "$root/usr/bin/indexador" >stdout)
+(cd "$root/run" && timeout 60 "$root/usr/bin/indexador" >stdout)
 cmp tests/e2e/example/expected.txt "$root/run/stdout"
 zcat "$root/usr/share/man/man1/indexador.1.gz" | cmp - man/indexador.1
 zcat "$root/$docdir/README.md.gz" | cmp - README.md

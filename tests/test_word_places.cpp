@@ -69,7 +69,7 @@ listed scan_and_list(const std::string& text, const lista_palavras& words, bool 
   std::fclose(t);
   listed r{termina_lugares(&lugares), {}, lugares.tam_arquivo > 0};
   std::FILE* listing = std::tmpfile();
-  if (!eh_falha(r.kept)) imprime_indice_com_lugares(*ind, words, lugares, true, true, listing);
+  if (!eh_falha(r.kept)) imprime_indice_com_lugares(*ind, &words, &lugares, true, true, listing);
   r.listing = read_back(listing);
   libera_lugares(&lugares);
   return r;
