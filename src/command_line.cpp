@@ -16,8 +16,8 @@ namespace {
 // with argv left in its order; where POSIXLY_CORRECT asks for the options
 // to end at the first operand, a leading '+' does that. Then ':' makes a
 // missing argument ':' rather than '?'.
-constexpr char OPCOES_EM_ORDEM[] = "-:p:f:d:ictnhV";
-constexpr char OPCOES_ATE_O_OPERANDO[] = "+:p:f:d:ictnhV";
+constexpr char OPCOES_EM_ORDEM[] = "-:p:f:d:g:ictnhV";
+constexpr char OPCOES_ATE_O_OPERANDO[] = "+:p:f:d:g:ictnhV";
 constexpr int OPERANDO = 1;
 constexpr int OPCAO_JSON = 256;  // a long option alone: no byte stands for it
 constexpr option OPCOES_LONGAS[] = {
@@ -29,6 +29,7 @@ constexpr option OPCOES_LONGAS[] = {
     {"todas", no_argument, nullptr, 't'},
     {"conta", no_argument, nullptr, 'n'},
     {"json", no_argument, nullptr, OPCAO_JSON},
+    {"grafico", required_argument, nullptr, 'g'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -58,6 +59,8 @@ constexpr char AJUDA[] =
     "                      da palavra: 'the lin:1 col:1 total:2'\n"
     "      --json          a saida em JSON Lines: um objeto por linha do texto,\n"
     "                      por palavra do indice e por frase\n"
+    "  -g, --grafico=ARQ   desenha em ARQ, em SVG, onde cada palavra do indice\n"
+    "                      ocorre ao longo do texto: uma fila por palavra\n"
     "  -h, --help          mostra esta ajuda e sai\n"
     "  -V, --version       mostra a versao e sai\n"
     "\n"
@@ -196,6 +199,9 @@ int le_opcoes(int argc, char* argv[], opcoes* op) {
       case OPCAO_JSON:
         op->em_json = true;
         break;
+      case 'g':
+        op->grafico = optarg;
+        break;
       case 'h':
         op->ajuda = true;
         return OPCOES_LIDAS;
@@ -217,6 +223,12 @@ int le_opcoes(int argc, char* argv[], opcoes* op) {
   if (codigos_da_entrada &&
       ((op->texto_nomeado && eh_entrada_padrao(op->texto)) || palavras_da_entrada)) {
     return diz_erro_de_uso("a entrada padrao nao pode dar os codigos de -d e tambem um arquivo");
+  }
+  if (op->grafico != nullptr && eh_entrada_padrao(op->grafico)) {
+    return diz_erro_de_uso("o grafico de -g vai para um arquivo, e nao para a saida padrao");
+  }
+  if (op->grafico != nullptr && op->num_codigos > 0) {
+    return diz_erro_de_uso("-d nao desenha grafico: -g e -d nao se combinam");
   }
   return OPCOES_LIDAS;
 }

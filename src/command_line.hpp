@@ -39,6 +39,7 @@ struct opcoes {
   bool todas;             ///< -t: each index line lists every place of its word
   bool conta;             ///< -n: each index line ends with the count of its word's places
   bool em_json;           ///< --json: the output as JSON Lines
+  const char* grafico;    ///< -g: the file of the picture of where the words fall, or null
   bool ajuda;             ///< -h: print the usage text, nothing else
   bool versao;            ///< -V: print the version, nothing else
   int num_frases;         ///< how many -f phrases were given; 0 keeps the fixed phrases
@@ -58,8 +59,9 @@ struct opcoes {
 /// they stand. Returns OPCOES_LIDAS, or ERRO_DE_USO after two lines on
 /// standard error, "indexador: MESSAGE" and a pointer to --help, for an
 /// unknown option, a missing option argument, a second operand, standard
-/// input named twice (as the text, the word file or the codes of -d), or
-/// more -d codes than MAX_CODIGOS_NA_LINHA.
+/// input named twice (as the text, the word file or the codes of -d),
+/// more -d codes than MAX_CODIGOS_NA_LINHA, a picture (-g) on standard
+/// output, or one asked of -d, which draws none.
 int le_opcoes(int argc, char* argv[], opcoes* op);
 
 /// Print the usage text to `saida`: the synopsis, one line per option and

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "byte_class.hpp"
@@ -36,6 +37,7 @@ struct parte_do_texto {
   leitor_linhas* leitor;
   const lista_palavras* lista;
   lugares_das_palavras* lugares;  // every place noted there too, or null
+  marcas_do_grafico* grafico;     // every place marked there too, or null
   palavras_da_varredura importantes;
   long long linhas;
   // A line the walk does not take is read into it, in static storage with
@@ -51,15 +53,19 @@ template <bool CARACTERES>
 [[gnu::noinline]] void indexa_parte(parte_do_texto* parte) {
   leitor_linhas& leitor = *parte->leitor;
   palavras_da_varredura& importantes = parte->importantes;
-  inicia_varredura(&importantes, *parte->lista, parte->lugares);
+  inicia_varredura(&importantes, *parte->lista, parte->lugares, parte->grafico);
+  // Where the filter is made anew for each column of the picture, the
+  // lines go one at a time: the walk does not stop where a column ends.
+  const bool por_coluna = importantes.renova_em != LLONG_MAX;
   mapa_linha mapa;
-  bool linha_a_linha = false;  // the walk stopped in this buffer: the rest goes a line at a time
+  bool linha_a_linha =
+      por_coluna;  // the walk stopped in this buffer: the rest goes a line at a time
   const oferta_de_palavra oferta = CARACTERES ? oferece_ao_indice_em_caracteres : oferece_ao_indice;
   long long lin = 0;
   for (;; ++lin) {
     // A line the walk does not take, one with a zero byte, comes seldom
     // alone: after one, the rest of the buffer is read a line at a time.
-    if (linha_a_linha) linha_a_linha = leitor.fim - leitor.inicio >= TAM_TEXTO;
+    if (linha_a_linha) linha_a_linha = por_coluna || leitor.fim - leitor.inicio >= TAM_TEXTO;
     if (!linha_a_linha) {
       linha_a_linha = !percorre_texto(&leitor, &lin, importantes.nao_vistas, oferta, &importantes,
                                       importantes.lugares != nullptr);
@@ -69,6 +75,8 @@ template <bool CARACTERES>
         desfaz_lugares_desde(importantes.lugares, lin);
     }
     if (le_linha_mapeada<CARACTERES>(&leitor, parte->linha, &mapa) <= 0) break;
+    if (lin >= importantes.renova_em) [[unlikely]]
+      renova_coluna(&importantes, lin);
     int pos = 0;
     int col = 0;
     int tam = 0;
@@ -134,20 +142,24 @@ long long inicio_da_segunda_metade(int fd, long long inicio) {
 template <bool CARACTERES>
 void indexa_em_partes(leitor_linhas& leitor, const lista_palavras& palavras,
                       indice* indice_palavras, const plano_de_threads& plano,
-                      lugares_das_palavras* lugares) {
+                      lugares_das_palavras* lugares, marcas_do_grafico* grafico) {
   static leitor_linhas leitor_da_segunda;
   static parte_do_texto primeira;
   static parte_do_texto segunda;
   static lugares_das_palavras lugares_da_segunda;
   const long long inicio = lseek(leitor.fd, 0, SEEK_CUR);
-  const long long meio =
-      plano.auxiliar == nullptr ? -1 : inicio_da_segunda_metade(leitor.fd, inicio);
+  // The picture's columns follow the lines from the text's first: a part
+  // that counts its lines from its own start could not mark them.
+  const long long meio = plano.auxiliar == nullptr || grafico != nullptr
+                             ? -1
+                             : inicio_da_segunda_metade(leitor.fd, inicio);
   bool em_metades = false;
   if (meio >= 0) {
     inicia_leitor_em(&leitor_da_segunda, leitor.fd, meio);
     segunda.leitor = &leitor_da_segunda;
     segunda.lista = &palavras;
     segunda.lugares = nullptr;
+    segunda.grafico = nullptr;
     if (lugares != nullptr) {
       inicia_lugares(&lugares_da_segunda, lugares->guarda_lugares, 1);
       segunda.lugares = &lugares_da_segunda;
@@ -158,7 +170,9 @@ void indexa_em_partes(leitor_linhas& leitor, const lista_palavras& palavras,
   primeira.leitor = &leitor;
   primeira.lista = &palavras;
   primeira.lugares = lugares;
+  primeira.grafico = grafico;
   indexa_parte<CARACTERES>(&primeira);
+  if (grafico != nullptr) termina_marcas(grafico, primeira.linhas);
   if (em_metades) {
     espera_o_ajudante(plano);
     if (leitor.erro == 0) {
@@ -180,12 +194,12 @@ void indexa_em_partes(leitor_linhas& leitor, const lista_palavras& palavras,
 
 void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras, indice* ind,
                           bool em_caracteres, const plano_de_threads& plano,
-                          lugares_das_palavras* lugares) {
+                          lugares_das_palavras* lugares, marcas_do_grafico* grafico) {
   // Made twice, so that counting characters costs nothing when the columns
   // are counted in bytes.
   if (em_caracteres) {
-    indexa_em_partes<true>(leitor, palavras, ind, plano, lugares);
+    indexa_em_partes<true>(leitor, palavras, ind, plano, lugares, grafico);
   } else {
-    indexa_em_partes<false>(leitor, palavras, ind, plano, lugares);
+    indexa_em_partes<false>(leitor, palavras, ind, plano, lugares, grafico);
   }
 }

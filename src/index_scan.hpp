@@ -5,6 +5,7 @@
 #include "helper_thread.hpp"
 #include "line_scan.hpp"
 #include "word_places.hpp"
+#include "word_plot.hpp"
 #include "word_tables.hpp"
 
 /// Scan the text that `leitor` reads, just begun, to its end, and offer
@@ -19,6 +20,8 @@
 /// With `lugares`, every place of every important word is noted there too,
 /// in the order of the text: in two halves, those of the second half in
 /// the program's second table of places, following those of the first.
+/// With `grafico`, every place is marked there, in one part, and the text's
+/// lines counted into it at the end.
 void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras, indice* ind,
                           bool em_caracteres, const plano_de_threads& plano,
-                          lugares_das_palavras* lugares);
+                          lugares_das_palavras* lugares, marcas_do_grafico* grafico = nullptr);

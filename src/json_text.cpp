@@ -71,8 +71,8 @@ std::size_t de_quatro_bytes(const char* s, std::size_t i, std::size_t n) {
   return 4;
 }
 
-// The length of the valid character that starts at s[i], of the `n` bytes
-// at `s`, or 0 where none does.
+}  // namespace
+
 std::size_t caractere_em(const char* s, std::size_t i, std::size_t n) {
   const unsigned b = byte_em(s, i);
   if (b < 0x80) return 1;
@@ -82,8 +82,6 @@ std::size_t caractere_em(const char* s, std::size_t i, std::size_t n) {
   if (b < 0xF5) return de_quatro_bytes(s, i, n);
   return 0;
 }
-
-}  // namespace
 
 bool eh_utf8_valido(const char* p, std::size_t n) {
   std::size_t i = 0;

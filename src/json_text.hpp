@@ -19,6 +19,10 @@ constexpr std::size_t max_texto_json(std::size_t n) {
   return 6 * n + 16;
 }
 
+/// The length of the valid UTF-8 character that starts at s[i], of the `n`
+/// bytes at `s` (i below n), or 0 where none does.
+std::size_t caractere_em(const char* s, std::size_t i, std::size_t n);
+
 /// Whether the `n` bytes at `p` are valid UTF-8: shortest forms only, no
 /// surrogates, nothing past U+10FFFF.
 bool eh_utf8_valido(const char* p, std::size_t n);

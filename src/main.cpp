@@ -14,6 +14,7 @@
 #include "helper_thread.hpp"
 #include "messages.hpp"
 #include "text_processing.hpp"
+#include "word_plot.hpp"
 #include "word_tables.hpp"
 
 namespace {
@@ -111,6 +112,73 @@ bool le_as_outras_palavras(const opcoes& op, lista_palavras* palavras, int* stat
   return true;
 }
 
+// Whether the open descriptor `fd` is the regular file `outro` (a
+// descriptor, or -1 for none) or `nome` (a name, or null) is.
+bool eh_o_arquivo(int fd, int outro, const char* nome = nullptr) {
+  struct stat a = {};
+  struct stat b = {};
+  if (fstat(fd, &a) != 0 || !S_ISREG(a.st_mode)) return false;
+  if (outro >= 0 ? fstat(outro, &b) != 0 : nome == nullptr || stat(nome, &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the picture's file, open at `fd`, is an input of the run: the
+// text or a word file.
+bool grafico_eh_entrada(int fd, const opcoes& op, const entradas& e) {
+  if (e.texto >= 0 && eh_o_arquivo(fd, e.texto)) return true;
+  if (e.palavras != nullptr && eh_o_arquivo(fd, fileno(e.palavras))) return true;
+  for (int k = 1; k < op.num_palavras; ++k) {
+    const char* nome = op.arquivos_de_palavras[k];
+    if (!eh_entrada_padrao(nome) && eh_o_arquivo(fd, -1, nome)) return true;
+  }
+  return false;
+}
+
+// Open the picture's file of -g into `*fd` (-1 without -g) before anything
+// is read or written, so that one that cannot be written costs no output;
+// emptied only once it is found to be no input of the run and not the
+// file standard output writes to, both refused. Returns false, said, when
+// it cannot be had; then it is not left open.
+bool abre_grafico(const opcoes& op, const entradas& e, int* fd) {
+  *fd = -1;
+  if (op.grafico == nullptr) return true;
+  const int g = open(op.grafico, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (g < 0) {
+    diz_erro_ao_abrir(op.grafico, errno);
+    return false;
+  }
+  struct stat st = {};
+  bool aberto = true;
+  if (grafico_eh_entrada(g, op, e)) {
+    diz_entrada_e_saida(op.grafico);
+    aberto = false;
+  } else if (eh_o_arquivo(g, STDOUT_FILENO)) {
+    diz_grafico_na_saida(op.grafico);
+    aberto = false;
+  } else if (fstat(g, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(g, 0) != 0) {
+    diz_erro_ao_abrir(op.grafico, errno);
+    aberto = false;
+  }
+  if (!aberto) {
+    close(g);
+    return false;
+  }
+  *fd = g;
+  return true;
+}
+
+// Draw the picture of where the words fall into the file open at `fd`
+// (after the scan) and close it. Returns false, said, when it could not
+// be written whole.
+bool desenha_o_grafico(int fd, const opcoes& op, const marcas_do_grafico& marcas, const indice& ind,
+                       const lista_palavras& palavras) {
+  const char* titulo = eh_entrada_padrao(op.texto) ? "entrada padrao" : op.texto;
+  resultado r = escreve_grafico(fd, marcas, ind, palavras, titulo);
+  if (close(fd) != 0 && !eh_falha(r)) r = {ERRO_DE_ESCRITA, errno};
+  if (eh_falha(r)) diz_erro_ao_abrir(op.grafico, r.erro);
+  return !eh_falha(r);
+}
+
 void fecha_entradas(const entradas& e, const opcoes& op) {
   if (e.palavras != nullptr && !eh_entrada_padrao(op.palavras)) std::fclose(e.palavras);
   if (e.texto >= 0 && !eh_entrada_padrao(op.texto)) close(e.texto);
@@ -131,6 +199,19 @@ bool eh_texto_curto(int fd) {
 // program may use two.
 plano_de_threads planeja_a_corrida(const entradas& e) {
   return e.texto >= 0 && !eh_texto_curto(e.texto) ? planeja_threads() : UM_PROCESSADOR;
+}
+
+// The most bytes one line of a text takes: its 255 bytes and what ends it
+// (a carriage return and a newline), and a byte-order mark before the first.
+constexpr long long MAIOR_LINHA_EM_BYTES = 512;
+
+// The lines the text open at `fd` holds at least, from where it stands:
+// none known unless it is a regular file.
+long long linhas_ao_menos(int fd) {
+  struct stat st = {};
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  const off_t aqui = lseek(fd, 0, SEEK_CUR);
+  return aqui < 0 || aqui >= st.st_size ? 0 : (st.st_size - aqui) / MAIOR_LINHA_EM_BYTES;
 }
 
 // The temporary file of the places failed with `erro`: said, and what was
@@ -168,21 +249,25 @@ int imprime_indice_e_frases(const opcoes& op, const indice& indice_palavras,
 }
 
 // Scan the text into the index, with its report unless -i, noting every
-// place where -t or -n asks for them, then list the index and the phrases,
-// on the processors of `plano`. `status` is the exit status so far.
-// Returns the exit status.
+// place where -t or -n asks for them, or marking them where -g draws them
+// into the file open at `grafico` (else -1), then draw them, and list the
+// index and the phrases, on the processors of `plano`. `status` is the
+// exit status so far. Returns the exit status.
 int indexa_e_lista(entradas& e, const opcoes& op, const lista_palavras& palavras, int status,
-                   const plano_de_threads& plano) {
+                   const plano_de_threads& plano, int grafico) {
   static indice indice_palavras;
   indice_palavras.num_elem = 0;
   static lugares_das_palavras lugares;
+  static marcas_do_grafico marcas;
   lugares_das_palavras* const com_lugares = op.todas || op.conta ? &lugares : nullptr;
   if (com_lugares != nullptr) inicia_lugares(com_lugares, op.todas);
+  marcas_do_grafico* const com_marcas = grafico >= 0 ? &marcas : nullptr;
+  if (com_marcas != nullptr) inicia_marcas(com_marcas, linhas_ao_menos(e.texto));
   resultado varredura = FEITO;
   if (e.texto >= 0) {
     varredura = criar_indice_fd(e.texto, op.texto, &indice_palavras, palavras,
                                 op.so_indice ? nullptr : stdout, op.em_caracteres, plano,
-                                com_lugares, op.em_json);
+                                com_lugares, op.em_json, com_marcas);
   }
   fecha_entradas(e, op);
   switch (varredura.estado) {
@@ -195,6 +280,9 @@ int indexa_e_lista(entradas& e, const opcoes& op, const lista_palavras& palavras
       break;
     case COMPLETO:
       break;
+  }
+  if (grafico >= 0 && !desenha_o_grafico(grafico, op, marcas, indice_palavras, palavras)) {
+    status = 1;
   }
   return imprime_indice_e_frases(op, indice_palavras, palavras, com_lugares, status, plano);
 }
@@ -231,7 +319,8 @@ int main(int argc, char* argv[]) {
   if (op.num_codigos > 0) return decodifica_os_codigos(op);
 
   entradas e;
-  if (!abre_entradas(op, &e)) {
+  int grafico = -1;
+  if (!abre_entradas(op, &e) || !abre_grafico(op, e, &grafico)) {
     fecha_entradas(e, op);
     return 1;
   }
@@ -245,10 +334,11 @@ int main(int argc, char* argv[]) {
   }
   if (!le_as_outras_palavras(op, &palavras, &status)) {
     fecha_entradas(e, op);
+    if (grafico >= 0) close(grafico);
     return 1;
   }
   const plano_de_threads plano = planeja_a_corrida(e);
-  status = indexa_e_lista(e, op, palavras, status, plano);
+  status = indexa_e_lista(e, op, palavras, status, plano, grafico);
   encerra_threads(plano);
   return status;
 }

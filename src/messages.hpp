@@ -71,7 +71,13 @@ inline void diz_linhas_cortadas(const char* nome_arq, long long n) {
   }
 }
 
-/// Say that the text `nome_arq` is the very file standard output writes to.
+/// Say that the picture of -g would go to the file standard output writes to.
+inline void diz_grafico_na_saida(const char* nome_arq) {
+  std::fprintf(stderr, "indexador: %s: o arquivo do grafico e tambem a saida padrao\n", nome_arq);
+}
+
+/// Say that the text `nome_arq` is the very file standard output writes to
+/// (or the picture of -g is an input of the run).
 inline void diz_entrada_e_saida(const char* nome_arq) {
   std::fprintf(stderr, "indexador: %s: o arquivo de entrada e tambem a saida\n", nome_arq);
 }

@@ -210,6 +210,8 @@ template <bool CARACTERES, bool TODAS>
       *acabou = true;
       break;
     }
+    if (lin >= importantes.renova_em) [[unlikely]]
+      renova_coluna(&importantes, lin);
     const int tam_texto = mapa.tam;  // the line's text ends at its first zero byte
     char* p = copia_bytes(linha + tam_texto, LINHA_REGRA);
     monta_sufixo(sl, n);
@@ -321,6 +323,8 @@ template <bool CARACTERES>
       *acabou = true;
       break;
     }
+    if (r.lin >= importantes.renova_em) [[unlikely]]
+      renova_coluna(&importantes, r.lin);
     auto tam_texto = static_cast<std::size_t>(mapa.tam);
     if (tam_texto > 0 && no_lugar[tam_texto - 1] == '\n') --tam_texto;  // the newline is no text
     // Most lines are plain ASCII: the line is then in place already, and
@@ -363,16 +367,17 @@ template <bool CARACTERES>
 template <bool CARACTERES>
 resultado relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras,
                           indice* indice_palavras, std::FILE* saida, const plano_de_threads& plano,
-                          lugares_das_palavras* lugares, bool em_json) {
+                          lugares_das_palavras* lugares, bool em_json, marcas_do_grafico* grafico) {
   static relatorio_em_curso r;  // one scan at a time; too large for small stacks
   r.leitor = &leitor;
-  inicia_varredura(&r.importantes, palavras, lugares);
+  inicia_varredura(&r.importantes, palavras, lugares, grafico);
   poe_na_primeira_linha(r.n);
   r.lin = 0;
   const enche_saida enche = em_json              ? enche_linhas_json<CARACTERES>
                             : lugares != nullptr ? enche_relatorio<CARACTERES, true>
                                                  : enche_relatorio<CARACTERES, false>;
   const resultado escrita = escreve_saida(saida, enche, &r, plano);
+  if (grafico != nullptr) termina_marcas(grafico, r.lin);
   poe_achadas_no_indice(&r.importantes, indice_palavras);
   return escrita;
 }
@@ -392,7 +397,7 @@ resultado criar_indice(const char* nome_arq, indice* indice_palavras,
 resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
                           const lista_palavras& palavras, std::FILE* saida, bool em_caracteres,
                           const plano_de_threads& plano, lugares_das_palavras* lugares,
-                          bool em_json) {
+                          bool em_json, marcas_do_grafico* grafico) {
   // With no report the index still goes to standard output, after the scan.
   if (eh_a_propria_saida(fd, saida != nullptr ? saida : stdout)) {
     diz_entrada_e_saida(nome);
@@ -408,13 +413,13 @@ resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
   // columns are counted in bytes.
   resultado escrita = FEITO;
   if (saida == nullptr) {
-    indexa_sem_relatorio(leitor, palavras, indice_palavras, em_caracteres, plano, lugares);
+    indexa_sem_relatorio(leitor, palavras, indice_palavras, em_caracteres, plano, lugares, grafico);
   } else if (em_caracteres) {
-    escrita =
-        relata_e_indexa<true>(leitor, palavras, indice_palavras, saida, plano, lugares, em_json);
+    escrita = relata_e_indexa<true>(leitor, palavras, indice_palavras, saida, plano, lugares,
+                                    em_json, grafico);
   } else {
-    escrita =
-        relata_e_indexa<false>(leitor, palavras, indice_palavras, saida, plano, lugares, em_json);
+    escrita = relata_e_indexa<false>(leitor, palavras, indice_palavras, saida, plano, lugares,
+                                     em_json, grafico);
   }
   if (leitor.erro != 0) diz_erro_de_leitura(nome, leitor.erro);
   if (leitor.linhas_cortadas > 0 && !eh_falha(escrita))

@@ -8,6 +8,7 @@
 #include "phrase_codes.hpp"
 #include "result.hpp"
 #include "word_places.hpp"
+#include "word_plot.hpp"
 #include "word_tables.hpp"
 
 /// Scan the text file `nome_arq` once, line by line. For each line, write to
@@ -53,12 +54,16 @@ resultado criar_indice(const char* nome_arq, indice* indice_palavras,
 /// in the order of the text. With `em_json`, each line's report is one JSON
 /// object on a line of its own (--json): {"tipo":"linha","lin":N,
 /// "texto":TEXT,"palavras":[{"palavra":WORD,"col":C},...]}, TEXT and WORD
-/// as escreve_texto_json writes them.
+/// as escreve_texto_json writes them. With `grafico` (begun by
+/// inicia_marcas), every place is marked there, and the text's lines are
+/// counted into it at the end (termina_marcas); the text is then read in
+/// one part.
 resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
                           const lista_palavras& palavras, std::FILE* saida = stdout,
                           bool em_caracteres = false,
                           const plano_de_threads& plano = UM_PROCESSADOR,
-                          lugares_das_palavras* lugares = nullptr, bool em_json = false);
+                          lugares_das_palavras* lugares = nullptr, bool em_json = false,
+                          marcas_do_grafico* grafico = nullptr);
 
 /// Append to `frase_cod` (a zero-terminated text in a 256-byte buffer) one
 /// pair "LIN COL " per word of `frase`, in order: the word's first position in

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
 #include <iterator>
 #include <type_traits>
@@ -139,15 +140,49 @@ int slot_da_palavra(const palavras_da_varredura& v, const char* inicio, int tam)
   return s;
 }
 
+// The rings of the distinct words that share a filter bit: the bit stays
+// in the filter while a word of its ring has not been met in the column.
+void monta_aneis_do_filtro(palavras_da_varredura* v) {
+  const palavras_nao_vistas& nv = v->nao_vistas;
+  for (int i = 0; i < nv.num_elem; ++i) {
+    if (!nv.nao_vista[i]) continue;
+    int proximo = i;
+    for (int k = 1; k < nv.num_elem && proximo == i; ++k) {
+      const int j = (i + k) % nv.num_elem;
+      if (nv.nao_vista[j] && nv.bit[j] == nv.bit[i]) proximo = j;
+    }
+    v->mesmo_bit[i] = static_cast<std::uint8_t>(proximo);
+  }
+}
+
 }  // namespace
 
 void inicia_varredura(palavras_da_varredura* v, const lista_palavras& palavras,
-                      lugares_das_palavras* lugares) {
+                      lugares_das_palavras* lugares, marcas_do_grafico* grafico) {
   v->palavras = &palavras;
   monta_nao_vistas(palavras, &v->nao_vistas);
   v->lugares = lugares;
   v->num_achadas = 0;
-  if (lugares != nullptr) monta_slot_do_bit(v);
+  v->grafico = grafico;
+  if (lugares != nullptr || grafico != nullptr) monta_slot_do_bit(v);
+  v->renova_em = grafico != nullptr && lugares == nullptr ? 0 : LLONG_MAX;
+  v->num_na_coluna = 0;
+  if (v->renova_em == 0) {
+    std::fill(std::begin(v->achada_no_texto), std::end(v->achada_no_texto), false);
+    monta_aneis_do_filtro(v);
+  }
+}
+
+void renova_coluna(palavras_da_varredura* v, long long lin) {
+  palavras_nao_vistas& nv = v->nao_vistas;
+  for (int k = 0; k < v->num_na_coluna; ++k) {
+    const unsigned slot = v->na_coluna[k];
+    nv.nao_vista[slot] = true;
+    nv.filtro[nv.bit[slot] / 64] |= std::uint64_t{1} << (nv.bit[slot] % 64);
+  }
+  v->num_na_coluna = 0;
+  const long long coluna = alarga_colunas(v->grafico, lin);
+  v->renova_em = (coluna + 1) << v->grafico->expoente;
 }
 
 namespace {
@@ -163,6 +198,27 @@ void anota_se_importante(palavras_da_varredura* v, const char* inicio, int tam, 
     v->achadas[v->num_achadas++] = {slot, col, lin};
   }
   anota_lugar(v->lugares, slot, lin, col);
+  if (v->grafico != nullptr) marca_lugar(v->grafico, slot, lin);
+}
+
+// oferece_se_nao_vista where the picture's marks are made column by
+// column: a word met leaves the filter until the next column, and is put
+// into the index when met for the first time.
+void marca_na_coluna(palavras_da_varredura* v, const char* inicio, int tam, long long lin,
+                     int col) {
+  palavras_nao_vistas& nv = v->nao_vistas;
+  const int slot = slot_da_palavra(*v, inicio, tam);
+  if (slot < 0 || !nv.nao_vista[slot]) return;
+  nv.nao_vista[slot] = false;
+  bool outra_no_bit = false;
+  for (int s = v->mesmo_bit[slot]; s != slot; s = v->mesmo_bit[s]) outra_no_bit |= nv.nao_vista[s];
+  if (!outra_no_bit) nv.filtro[nv.bit[slot] / 64] &= ~(std::uint64_t{1} << (nv.bit[slot] % 64));
+  v->na_coluna[v->num_na_coluna++] = static_cast<std::uint8_t>(slot);
+  marca_lugar(v->grafico, slot, lin);
+  if (!v->achada_no_texto[slot]) {
+    v->achada_no_texto[slot] = true;
+    v->achadas[v->num_achadas++] = {slot, col, lin};
+  }
 }
 
 }  // namespace
@@ -173,6 +229,10 @@ void anota_se_importante(palavras_da_varredura* v, const char* inicio, int tam, 
                                             long long lin, int col) {
   if (v->lugares != nullptr) {
     anota_se_importante(v, inicio, tam, lin, col);
+    return;
+  }
+  if (v->grafico != nullptr) {
+    marca_na_coluna(v, inicio, tam, lin, col);
     return;
   }
   const int slot = retira_nao_vista(&v->nao_vistas, *v->palavras, inicio, tam);

@@ -10,6 +10,7 @@
 
 #include "limits.hpp"
 #include "word_places.hpp"
+#include "word_plot.hpp"
 #include "word_tables.hpp"
 
 /// The first `n` (0 to 255) of the eight bytes at `p` in memory order, as one
@@ -107,13 +108,35 @@ struct palavras_da_varredura {
   std::uint8_t tam_do_slot[MAX_PALAVRAS];  ///< a slot's length
   int num_achadas;
   achada achadas[MAX_PALAVRAS];  ///< one for each distinct word of the list at most
+  /// Where the places are marked as well, for the picture of -g, or null.
+  marcas_do_grafico* grafico;
+  /// The line at which the scan calls renova_coluna: the first of the next
+  /// column of the picture, where its marks are made without `lugares`;
+  /// never otherwise. Then `nao_vistas` holds the words not met in the
+  /// column, and `achada_no_texto` those met anywhere before.
+  long long renova_em;
+  bool achada_no_texto[MAX_PALAVRAS];
+  /// The next slot, in a ring, of the distinct words with the slot's filter
+  /// bit: the slot itself where it has the bit alone.
+  std::uint8_t mesmo_bit[MAX_PALAVRAS];
+  int num_na_coluna;
+  std::uint8_t na_coluna[MAX_PALAVRAS];  ///< the slots met in the column, in the order met
 };
 
 /// Begin `v` over `palavras`: every distinct nonempty word not met yet.
 /// With `lugares`, every place of every important word is noted there as
-/// well, and the filter then keeps every word, met or not.
+/// well, and the filter then keeps every word, met or not. With `grafico`,
+/// every place is marked there: with `lugares` as it is noted; without, the
+/// first of each word in each column of the picture, the filter made anew
+/// for each column, which the scan must begin with renova_coluna.
 void inicia_varredura(palavras_da_varredura* v, const lista_palavras& palavras,
-                      lugares_das_palavras* lugares = nullptr);
+                      lugares_das_palavras* lugares = nullptr,
+                      marcas_do_grafico* grafico = nullptr);
+
+/// The scan has reached line `lin` (from 0), v->renova_em or past it: the
+/// words met in the column before are let into the filter again, and the
+/// next line to call it at is the first of the next column.
+void renova_coluna(palavras_da_varredura* v, long long lin);
 
 /// When the `tam` bytes at `inicio` (FOLGA readable past them), at line
 /// `lin` and column `col`, are an important word not met yet, take it out

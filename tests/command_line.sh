@@ -261,6 +261,35 @@ row_index_only_into_the_text() {
   expect 1 empty "indexador: texto.txt: o arquivo de entrada e tambem a saida"
   cmp -s texto.txt before || fail "the text was written to"
 }
+# The picture of -g: a file that cannot be made costs the whole output; one
+# that is an input, or standard output's own file, is refused before it is
+# emptied; one that fills up is an error after the rest is written.
+row_picture_that_cannot_be_made() {
+  run -g nada/p.svg
+  expect 1 empty "indexador: nada/p.svg: No such file or directory"
+}
+row_picture_over_an_input_refused() {
+  cp texto.txt text_before
+  cp palavras.txt words_before
+  for file in texto.txt palavras.txt; do
+    run -i -g $file
+    expect 1 empty "indexador: $file: o arquivo de entrada e tambem a saida"
+  done
+  cmp -s texto.txt text_before && cmp -s palavras.txt words_before || fail "an input was written to"
+}
+row_picture_over_standard_output_refused() {
+  run -g out
+  expect 1 empty "indexador: out: o arquivo do grafico e tambem a saida padrao"
+}
+row_picture_on_a_full_disk() {
+  run -g /dev/full
+  expect 1 "$full" "indexador: /dev/full: No space left on device"
+}
+row_picture_usage_errors() {
+  usage_error "o grafico de -g vai para um arquivo, e nao para a saida padrao" -g -
+  usage_error "-d nao desenha grafico: -g e -d nao se combinam" -g p.svg -d '1 1'
+  [ ! -e p.svg ] || fail "a refused command line made the picture"
+}
 row_words_a_folder() {
   mkdir folder
   run -i -p folder
