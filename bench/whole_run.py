@@ -54,13 +54,13 @@ def run(cmd, cwd, out_path, stdin_path=None, env=None):
     return elapsed
 
 
-def peak_rss(prog, cwd, fixed_layout):
+def peak_rss(prog, cwd, fixed_layout, args=()):
     """Peak resident size in KiB, as GNU time measures it (from its own small
     fork, not from this interpreter's). With `fixed_layout`, address-space
     randomization is off for the run (setarch -R): the shared libraries then
     sit at the same addresses every time, and the pages the kernel maps
     around each fault in them are the same, so the figure is exact."""
-    cmd = ["setarch", "-R", prog] if fixed_layout else [prog]
+    cmd = (["setarch", "-R", prog] if fixed_layout else [prog]) + list(args)
     with tempfile.NamedTemporaryFile() as t:
         subprocess.run(["/usr/bin/time", "-f", "%M", "-o", t.name] + cmd, cwd=cwd,
                        stdout=subprocess.DEVNULL, check=True)
@@ -207,6 +207,7 @@ def main():
         lines10 = f.read().count(b"\n")
     code1000 = " ".join(f"{1 + i * lines10 // 1000} {1 + 4 * (i % 3)}" for i in range(1000))
     c_locale = dict(os.environ, LC_ALL="C")
+    plot = os.path.join(work, "grafico.svg")
     texto10 = os.path.join(dirs[10], "texto.txt")
     # name: (command, folder, standard input, output, environment)
     cmds = {
@@ -233,6 +234,7 @@ def main():
         "zerojson10": (["dd", "if=/dev/zero", "bs=1M", "iflag=count_bytes",
                         f"count={json_size}", "status=none"], dirs[10], None, out, None),
         "indexjson10": ([prog, "-i", "--json"], dirs[10], None, out, None),
+        "plot10": ([prog, "-g", plot], dirs[10], None, out, None),
         "wc10": (["wc", "-w", "texto.txt"], dirs[10], None, out, c_locale),
         "cat10": (["cat", "texto.txt"], dirs[10], None, os.devnull, None),
         "crlf10": ([prog], variants["crlf"], None, out, None),
@@ -309,6 +311,7 @@ def main():
     ratio("indexador -d (1000 pairs) / indexador -i", "decode10", "index10", 1.2)
     ratio("indexador --json / dd writing as many bytes", "json10", "zerojson10", 1.2)
     ratio("indexador -i --json / indexador -i", "indexjson10", "index10", 1.10)
+    ratio("indexador -g / indexador", "plot10", "prog10", 1.05)
     ratio("CR LF text / plain text", "crlf10", "prog10", 1.10)
     ratio("400-byte lines / plain text", "long10", "prog10", 1.10)
     print(f"{big} MB text:")
@@ -344,6 +347,11 @@ def main():
     if rss[(1, False)]:
         every = rss[(1, False)] + rss[(big, False)]
         print(f"  randomized layout, every run: {min(every)} to {max(every)} KiB")
+    if have_time and have_setarch:
+        plain = statistics.median(peak_rss(prog, dirs[10], True) for _ in range(5))
+        drawn = statistics.median(peak_rss(prog, dirs[10], True, ["-g", plot]) for _ in range(5))
+        print(f"peak resident size on 10 MB, fixed layout: {plain:.0f} KiB, with -g {drawn:.0f} KiB"
+              f"  (difference {drawn - plain:+.0f} KiB; target within 1024)")
     heap = {mb: heap_allocations(prog, dirs[mb]) for mb in (1, 10)}
     if None not in heap.values():
         print(f"heap allocations (valgrind): {heap[1]} on 1 MB, {heap[10]} on 10 MB"
