@@ -35,38 +35,6 @@ constexpr option OPCOES_LONGAS[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-constexpr char AJUDA[] =
-    "Uso: indexador [OPCAO]... [TEXTO]\n"
-    "Relata cada palavra de TEXTO (por padrao texto.txt) com a linha e a coluna\n"
-    "em que esta, indexa a primeira ocorrencia de cada palavra importante e\n"
-    "codifica frases por essas posicoes. Com - por TEXTO ou ARQ, le a entrada\n"
-    "padrao.\n"
-    "\n"
-    "  -p, --palavras=ARQ  le as palavras importantes de ARQ, e nao de palavras.txt;\n"
-    "                      repetivel: as listas se somam, ate 256 palavras\n"
-    "  -f, --frase=FRASE   codifica FRASE no lugar das duas frases fixas; repetivel\n"
-    "  -d, --decodifica=CODIGO  le de volta CODIGO (pares de linha e coluna,\n"
-    "                      como 'frase codificada:' os escreve) nas palavras do\n"
-    "                      texto, e so isso; repetivel; com -, um codigo por\n"
-    "                      linha da entrada padrao. Ida e volta:\n"
-    "                      indexador -d \"$(indexador -i | tail -2 | head -1)\"\n"
-    "  -i, --indice        so o indice e as frases, sem o relatorio das linhas\n"
-    "  -c, --caracteres    conta as colunas em caracteres UTF-8, e nao em bytes:\n"
-    "                      uma letra acentuada conta 1, e nao 2\n"
-    "  -t, --todas         cada linha do indice lista todos os lugares da palavra,\n"
-    "                      na ordem do texto: 'the lin:1 col:1 lin:2 col:5'\n"
-    "  -n, --conta         cada linha do indice termina com o numero de lugares\n"
-    "                      da palavra: 'the lin:1 col:1 total:2'\n"
-    "      --json          a saida em JSON Lines: um objeto por linha do texto,\n"
-    "                      por palavra do indice e por frase\n"
-    "  -g, --grafico=ARQ   desenha em ARQ, em SVG, onde cada palavra do indice\n"
-    "                      ocorre ao longo do texto: uma fila por palavra\n"
-    "  -h, --help          mostra esta ajuda e sai\n"
-    "  -V, --version       mostra a versao e sai\n"
-    "\n"
-    "Estado de saida: 0 se tudo correu bem; 1 se um arquivo nao pode ser aberto\n"
-    "ou lido, ou a saida nao pode ser escrita; 2 se a linha de comando esta errada.\n";
-
 // The long name of the option whose short name is `c`.
 const char* nome_longo(int c) {
   for (const option* o = OPCOES_LONGAS; o->name != nullptr; ++o) {
@@ -80,14 +48,14 @@ const char* nome_longo(int c) {
 int opcao_recusada(int c, const char* lido) {
   const bool longa = std::strncmp(lido, "--", 2) == 0;
   if (c == ':') {
-    if (longa) return diz_erro_de_uso("a opcao '--%s' requer um argumento", nome_longo(optopt));
-    return diz_erro_de_uso("a opcao '-%c' requer um argumento", optopt);
+    if (longa) return diz_erro_de_uso("option '--%s' requires an argument", nome_longo(optopt));
+    return diz_erro_de_uso("option requires an argument -- '%c'", optopt);
   }
-  if (optopt == 0) return diz_erro_de_uso("opcao invalida: '%s'", lido);  // a long one
+  if (optopt == 0) return diz_erro_de_uso("unrecognized option '%s'", lido);  // a long one
   if (*nome_longo(optopt) != '\0') {  // a long option that takes no argument was given one
-    return diz_erro_de_uso("a opcao '--%s' nao aceita argumento", nome_longo(optopt));
+    return diz_erro_de_uso("option '--%s' doesn't allow an argument", nome_longo(optopt));
   }
-  return diz_erro_de_uso("opcao invalida: '-%c'", optopt);
+  return diz_erro_de_uso("invalid option -- '%c'", optopt);
 }
 
 // Keep the phrase `frase` of the `op->num_frases`-th -f: in argv's slot
@@ -106,13 +74,13 @@ const char* palavras_dadas[MAX_ARQUIVOS_DE_PALAVRAS];  // NOLINT: filled by le_o
 // table's end or for a second "-p -".
 bool guarda_palavras(const char* nome, opcoes* op) {
   if (op->num_palavras == MAX_ARQUIVOS_DE_PALAVRAS) {
-    diz_erro_de_uso("mais de %d opcoes -p", MAX_ARQUIVOS_DE_PALAVRAS);
+    diz_erro_de_uso("more than %d -p options", MAX_ARQUIVOS_DE_PALAVRAS);
     return false;
   }
   if (eh_entrada_padrao(nome)) {
     for (int k = 0; k < op->num_palavras; ++k) {
       if (eh_entrada_padrao(palavras_dadas[k])) {
-        diz_erro_de_uso("a entrada padrao so pode ser lida uma vez por -p -");
+        diz_erro_de_uso("standard input can be read only once by -p -");
         return false;
       }
     }
@@ -131,11 +99,11 @@ const char* codigos_dados[MAX_CODIGOS_NA_LINHA];  // NOLINT: filled by le_opcoes
 bool guarda_codigo(const char* codigo, opcoes* op, bool* codigos_da_entrada) {
   const bool da_entrada = eh_entrada_padrao(codigo);
   if (da_entrada && *codigos_da_entrada) {
-    diz_erro_de_uso("a entrada padrao so pode ser lida uma vez por -d -");
+    diz_erro_de_uso("standard input can be read only once by -d -");
     return false;
   }
   if (op->num_codigos == MAX_CODIGOS_NA_LINHA) {
-    diz_erro_de_uso("mais de %d opcoes -d", MAX_CODIGOS_NA_LINHA);
+    diz_erro_de_uso("more than %d -d options", MAX_CODIGOS_NA_LINHA);
     return false;
   }
   *codigos_da_entrada |= da_entrada;
@@ -213,32 +181,71 @@ int le_opcoes(int argc, char* argv[], opcoes* op) {
     }
   }
   for (; optind < argc; ++optind) guarda_operando(argv[optind], op, &a_mais);  // after "--"
-  if (a_mais != nullptr) return diz_erro_de_uso("operando a mais: '%s'", a_mais);
+  if (a_mais != nullptr) return diz_erro_de_uso("extra operand '%s'", a_mais);
   bool palavras_da_entrada = false;
   for (int k = 0; k < op->num_palavras; ++k)
     palavras_da_entrada |= eh_entrada_padrao(palavras_dadas[k]);
   if (op->texto_nomeado && eh_entrada_padrao(op->texto) && palavras_da_entrada) {
-    return diz_erro_de_uso("a entrada padrao nao pode ser o texto e tambem as palavras");
+    return diz_erro_de_uso("standard input cannot be both the text and the words");
   }
   if (codigos_da_entrada &&
       ((op->texto_nomeado && eh_entrada_padrao(op->texto)) || palavras_da_entrada)) {
-    return diz_erro_de_uso("a entrada padrao nao pode dar os codigos de -d e tambem um arquivo");
+    return diz_erro_de_uso("standard input cannot give both the codes of -d and a file");
   }
   if (op->grafico != nullptr && eh_entrada_padrao(op->grafico)) {
-    return diz_erro_de_uso("o grafico de -g vai para um arquivo, e nao para a saida padrao");
+    return diz_erro_de_uso("the picture of -g goes to a file, not to standard output");
   }
   if (op->grafico != nullptr && op->num_codigos > 0) {
-    return diz_erro_de_uso("-d nao desenha grafico: -g e -d nao se combinam");
+    return diz_erro_de_uso("-d draws no picture: -g and -d do not combine");
   }
   return OPCOES_LIDAS;
 }
 
 resultado imprime_ajuda(std::FILE* saida) {
-  if (std::fputs(AJUDA, saida) < 0) return {ERRO_DE_ESCRITA, errno};
+  const char* ajuda = traduz(
+      "Usage: indexador [OPTION]... [TEXT]\n"
+      "Report each word of TEXT (texto.txt by default) with the line and column\n"
+      "where it is, index the first occurrence of each important word, and\n"
+      "encode phrases by those positions. With - as TEXT or FILE, read standard\n"
+      "input.\n"
+      "\n"
+      "  -p, --palavras=FILE  read the important words from FILE, not palavras.txt;\n"
+      "                      may be repeated: the lists add up, to 256 words\n"
+      "  -f, --frase=PHRASE  encode PHRASE instead of the two fixed phrases;\n"
+      "                      may be repeated\n"
+      "  -d, --decodifica=CODE  read CODE (pairs of line and column, as\n"
+      "                      'frase codificada:' writes them) back into the words\n"
+      "                      of the text, and only that; may be repeated; with -,\n"
+      "                      one code per line of standard input. A round trip:\n"
+      "                      indexador -d \"$(indexador -i | tail -2 | head -1)\"\n"
+      "  -i, --indice        only the index and the phrases, no line report\n"
+      "  -c, --caracteres    count columns in UTF-8 characters, not bytes:\n"
+      "                      an accented letter counts 1, not 2\n"
+      "  -t, --todas         each line of the index lists every place of its word,\n"
+      "                      in the order of the text: 'the lin:1 col:1 lin:2 col:5'\n"
+      "  -n, --conta         each line of the index ends with the number of places\n"
+      "                      of its word: 'the lin:1 col:1 total:2'\n"
+      "      --json          the output as JSON Lines: one object per line of the\n"
+      "                      text, per word of the index and per phrase\n"
+      "  -g, --grafico=FILE  draw into FILE, as SVG, where each word of the index\n"
+      "                      occurs across the text: one row per word\n"
+      "  -h, --help          display this help and exit\n"
+      "  -V, --version       output version information and exit\n"
+      "\n"
+      "Exit status: 0 if all went well; 1 if a file could not be opened or read,\n"
+      "or the output could not be written; 2 if the command line is wrong.\n");
+  if (std::fputs(ajuda, saida) < 0) return {ERRO_DE_ESCRITA, errno};
   return FEITO;
 }
 
 resultado imprime_versao(std::FILE* saida) {
-  if (std::fprintf(saida, "indexador %s\n", INDEXADOR_VERSION) < 0) return {ERRO_DE_ESCRITA, errno};
+  const char* licenca = traduz("MIT License <https://opensource.org/licenses/MIT>.\n");
+  const char* liberdade = traduz(
+      "This is free software: you are free to change and redistribute it.\n"
+      "There is NO WARRANTY, to the extent permitted by law.\n");
+  if (std::fprintf(saida, "indexador %s\nCopyright (C) %s the indexador authors.\n%s%s",
+                   INDEXADOR_VERSION, INDEXADOR_COPYRIGHT_YEAR, licenca, liberdade) < 0) {
+    return {ERRO_DE_ESCRITA, errno};
+  }
   return FEITO;
 }

@@ -64,10 +64,11 @@ struct opcoes {
 /// output, or one asked of -d, which draws none.
 int le_opcoes(int argc, char* argv[], opcoes* op);
 
-/// Print the usage text to `saida`: the synopsis, one line per option and
+/// Print the usage text to `saida`, in the user's language: the synopsis, one line per option and
 /// the exit statuses. Returns FEITO, or ERRO_DE_ESCRITA with the reason.
 resultado imprime_ajuda(std::FILE* saida);
 
-/// Print "indexador VERSION" and a newline to `saida`. Returns FEITO, or
-/// ERRO_DE_ESCRITA with the reason.
+/// Print "indexador VERSION", the copyright, the licence and that there is
+/// no warranty, a line each, to `saida`. Returns FEITO, or ERRO_DE_ESCRITA
+/// with the reason.
 resultado imprime_versao(std::FILE* saida);

@@ -38,9 +38,9 @@ bool eh_espaco(int c) {
 // returns false.
 bool recusa_token(const leitura_de_codigo& r, const token& t, const char* motivo) {
   if (r.linha > 0) {
-    diz_erro_de_uso("-d %d, linha %lld: '%s' %s", r.numero, r.linha, t.texto, motivo);
+    diz_erro_de_uso("-d %d, line %lld: '%s' %s", r.numero, r.linha, t.texto, traduz(motivo));
   } else {
-    diz_erro_de_uso("-d %d: '%s' %s", r.numero, t.texto, motivo);
+    diz_erro_de_uso("-d %d: '%s' %s", r.numero, t.texto, traduz(motivo));
   }
   return false;
 }
@@ -48,9 +48,9 @@ bool recusa_token(const leitura_de_codigo& r, const token& t, const char* motivo
 // Say that the code being read is refused, and why; returns false.
 bool recusa_codigo(const leitura_de_codigo& r, const char* motivo) {
   if (r.linha > 0) {
-    diz_erro_de_uso("-d %d, linha %lld: %s", r.numero, r.linha, motivo);
+    diz_erro_de_uso("-d %d, line %lld: %s", r.numero, r.linha, traduz(motivo));
   } else {
-    diz_erro_de_uso("-d %d: %s", r.numero, motivo);
+    diz_erro_de_uso("-d %d: %s", r.numero, traduz(motivo));
   }
   return false;
 }
@@ -63,13 +63,13 @@ bool valor_do_token(const leitura_de_codigo& r, const token& t, long long* v) {
   if (negativo) ++p;
   const std::size_t digitos = t.tam - (negativo ? 1 : 0);
   if (digitos == 0 || std::strspn(p, "0123456789") < digitos)
-    return recusa_token(r, t, "nao e um numero decimal");
-  if (negativo) return recusa_token(r, t, "e negativo");
+    return recusa_token(r, t, "is not a decimal number");
+  if (negativo) return recusa_token(r, t, "is negative");
   constexpr unsigned long long MAXIMO = 9223372036854775807ULL;
   unsigned long long x = 0;
   for (std::size_t k = 0; k < digitos; ++k) {
     const auto d = static_cast<unsigned>(p[k] - '0');
-    if (t.cortado || x > (MAXIMO - d) / 10) return recusa_token(r, t, "passa de 2^63 - 1");
+    if (t.cortado || x > (MAXIMO - d) / 10) return recusa_token(r, t, "is past 2^63 - 1");
     x = x * 10 + d;
   }
   *v = static_cast<long long>(x);
@@ -92,7 +92,7 @@ bool toma_token(codigos* c, leitura_de_codigo* r, const token& t) {
     r->lin = v;
     return true;
   }
-  if (c->num_pares == MAX_PARES) return recusa_codigo(*r, "mais de 100000 pares");
+  if (c->num_pares == MAX_PARES) return recusa_codigo(*r, "more than 100000 pairs");
   par_codificado& p = c->pares[c->num_pares];
   p = {r->lin, v, c->num_pares};
   ++c->num_pares;
@@ -103,13 +103,14 @@ bool toma_token(codigos* c, leitura_de_codigo* r, const token& t) {
 bool comeca_codigo(const codigos& c, leitura_de_codigo* r) {
   r->numeros = 0;
   r->prefixo = true;
-  if (c.num_codigos == MAX_CODIGOS) return recusa_codigo(*r, "mais de 100000 codigos");
+  if (c.num_codigos == MAX_CODIGOS) return recusa_codigo(*r, "more than 100000 codes");
   return true;
 }
 
 // End the code being read; false, said, where a number has no pair.
 bool termina_codigo(codigos* c, const leitura_de_codigo& r) {
-  if (r.numeros % 2 != 0) return recusa_codigo(r, "um numero sem par: os numeros vem em pares");
+  if (r.numeros % 2 != 0)
+    return recusa_codigo(r, "a number without its pair: the numbers come in pairs");
   c->fim_do_codigo[c->num_codigos++] = c->num_pares;
   return true;
 }

@@ -64,8 +64,7 @@ resultado acrescenta_palavras_de(std::FILE* f, const char* nome_arq, lista_palav
     if (std::ferror(f)) {
       erro = errno;
     } else if (resta) {
-      std::fprintf(stderr, "indexador: %s: as palavras alem da %da foram ignoradas\n", nome_arq,
-                   MAX_PALAVRAS);
+      diz_palavras_ignoradas(nome_arq, MAX_PALAVRAS);
     }
   }
   if (erro == 0) return FEITO;

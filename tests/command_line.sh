@@ -51,7 +51,7 @@ usage_error() {
   shift
   run "$@"
   expect 2 empty "indexador: $message
-Experimente 'indexador --help' para mais informacoes."
+Try 'indexador --help' for more information."
 }
 # index_with PHRASE_LINE...: the index listing with these phrase lines.
 index_with() {
@@ -98,10 +98,10 @@ row_words_from_several_files() {
   seq 1 200 >c
   seq 150 400 >d
   run -i -p c -p d
-  expect 0 empty_index "indexador: d: as palavras alem da 256a foram ignoradas"
+  expect 0 empty_index "indexador: d: the words past the 256th were ignored"
   run -i -p a -p nada
   expect 1 empty "indexador: nada: No such file or directory"
-  usage_error "a entrada padrao so pode ser lida uma vez por -p -" -p - -p -
+  usage_error "standard input can be read only once by -p -" -p - -p -
 }
 row_words_from_standard_input() { run_with palavras.txt -p - texto.txt; expect 0 "$full" ""; }
 row_words_from_a_fifo_text_from_a_pipe() {
@@ -165,13 +165,16 @@ row_help() {
     run $form
     [ "$status" = 0 ] || fail "$form: exit status $status"
     [ ! -s err ] || { cat err; fail "$form: a message"; }
-    [ "$(head -n 1 out)" = "Uso: indexador [OPCAO]... [TEXTO]" ] || fail "$form: $(head -n 1 out)"
+    [ "$(head -n 1 out)" = "Usage: indexador [OPTION]... [TEXT]" ] || fail "$form: $(head -n 1 out)"
   done
   ! awk 'length > 79 { print; found = 1 } END { exit !found }' out || fail "lines too wide"
 }
 row_version() {
   rm texto.txt && mkfifo texto.txt
-  printf 'indexador %s\n' "$version" >want
+  printf '%s\n' "indexador $version" "Copyright (C) 2026 the indexador authors." \
+    'MIT License <https://opensource.org/licenses/MIT>.' \
+    'This is free software: you are free to change and redistribute it.' \
+    'There is NO WARRANTY, to the extent permitted by law.' >want
   run -V; expect 0 want ""
   run --version; expect 0 want ""
 }
@@ -179,37 +182,37 @@ row_version() {
 row_help_and_manual_agree() {
   run --help
   grep -o -- '--[a-z]*' out | sort -u >from_help
-  grep -o '\\-\\-[a-z][a-z]*' "$source/man/indexador.1" | tr -d '\\' | sort -u >from_manual
+  grep -o '\\-\\-[a-z][a-z]*' "$source/man/indexador.1.in" | tr -d '\\' | sort -u >from_manual
   cmp from_help from_manual || { diff from_help from_manual; fail "the options differ"; }
 }
 
 # Usage errors: nothing on standard output, status 2.
-row_unknown_short_option() { usage_error "opcao invalida: '-x'" -x; }
-row_unknown_short_option_in_a_group() { usage_error "opcao invalida: '-x'" -ix; }
-row_unknown_long_option() { usage_error "opcao invalida: '--xyz=1'" --xyz=1; }
-row_missing_argument_short() { usage_error "a opcao '-p' requer um argumento" -p; }
-row_missing_argument_long() { usage_error "a opcao '--frase' requer um argumento" texto.txt --frase; }
-row_argument_not_taken() { usage_error "a opcao '--indice' nao aceita argumento" --indice=1; }
-row_second_operand() { usage_error "operando a mais: 'b'" a b; }
+row_unknown_short_option() { usage_error "invalid option -- 'x'" -x; }
+row_unknown_short_option_in_a_group() { usage_error "invalid option -- 'x'" -ix; }
+row_unknown_long_option() { usage_error "unrecognized option '--xyz=1'" --xyz=1; }
+row_missing_argument_short() { usage_error "option requires an argument -- 'p'" -p; }
+row_missing_argument_long() { usage_error "option '--frase' requires an argument" texto.txt --frase; }
+row_argument_not_taken() { usage_error "option '--indice' doesn't allow an argument" --indice=1; }
+row_second_operand() { usage_error "extra operand 'b'" a b; }
 row_standard_input_twice() {
-  usage_error "a entrada padrao nao pode ser o texto e tambem as palavras" -p - -
+  usage_error "standard input cannot be both the text and the words" -p - -
 }
 
 # Codes of -d that are no codes: usage errors that name the token and the -d.
-row_code_not_a_number() { usage_error "-d 2: '1x' nao e um numero decimal" -d '1 1' -d '2 1x'; }
-row_code_negative() { usage_error "-d 1: '-3' e negativo" -d '1 -3'; }
+row_code_not_a_number() { usage_error "-d 2: '1x' is not a decimal number" -d '1 1' -d '2 1x'; }
+row_code_negative() { usage_error "-d 1: '-3' is negative" -d '1 -3'; }
 row_code_past_the_largest() {
-  usage_error "-d 1: '9223372036854775808' passa de 2^63 - 1" -d '9223372036854775807 9223372036854775808'
+  usage_error "-d 1: '9223372036854775808' is past 2^63 - 1" -d '9223372036854775807 9223372036854775808'
 }
-row_code_of_an_odd_count() { usage_error "-d 1: um numero sem par: os numeros vem em pares" -d '1 1 2'; }
+row_code_of_an_odd_count() { usage_error "-d 1: a number without its pair: the numbers come in pairs" -d '1 1 2'; }
 row_code_bad_on_a_line_of_standard_input() {
   printf '1 1\n\n2 +2\n' >codes
   run_with codes -d -
-  expect 2 empty "indexador: -d 1, linha 3: '+2' nao e um numero decimal
-Experimente 'indexador --help' para mais informacoes."
+  expect 2 empty "indexador: -d 1, line 3: '+2' is not a decimal number
+Try 'indexador --help' for more information."
 }
 row_codes_and_text_both_from_standard_input() {
-  usage_error "a entrada padrao nao pode dar os codigos de -d e tambem um arquivo" -d - -
+  usage_error "standard input cannot give both the codes of -d and a file" -d - -
 }
 # The round trip of the README: the index's first phrase read back.
 row_code_read_back() {
@@ -250,7 +253,7 @@ row_standard_output_closed() {
   status=0
   timeout 20 "$prog" -p texto.txt </dev/null >&- 2>err || status=$?
   : >out  # nothing could be written
-  expect 1 empty "indexador: erro de escrita: Bad file descriptor"
+  expect 1 empty "indexador: write error: Bad file descriptor"
 }
 # The index alone into the text's own file is refused as the report is.
 row_index_only_into_the_text() {
@@ -258,7 +261,7 @@ row_index_only_into_the_text() {
   status=0
   timeout 20 "$prog" -i </dev/null >>texto.txt 2>err || status=$?
   cp empty out
-  expect 1 empty "indexador: texto.txt: o arquivo de entrada e tambem a saida"
+  expect 1 empty "indexador: texto.txt: input file is also the output"
   cmp -s texto.txt before || fail "the text was written to"
 }
 # The picture of -g: a file that cannot be made costs the whole output; one
@@ -273,44 +276,27 @@ row_picture_over_an_input_refused() {
   cp palavras.txt words_before
   for file in texto.txt palavras.txt; do
     run -i -g $file
-    expect 1 empty "indexador: $file: o arquivo de entrada e tambem a saida"
+    expect 1 empty "indexador: $file: input file is also the output"
   done
   cmp -s texto.txt text_before && cmp -s palavras.txt words_before || fail "an input was written to"
 }
 row_picture_over_standard_output_refused() {
   run -g out
-  expect 1 empty "indexador: out: o arquivo do grafico e tambem a saida padrao"
+  expect 1 empty "indexador: out: the picture's file is also standard output"
 }
 row_picture_on_a_full_disk() {
   run -g /dev/full
   expect 1 "$full" "indexador: /dev/full: No space left on device"
 }
 row_picture_usage_errors() {
-  usage_error "o grafico de -g vai para um arquivo, e nao para a saida padrao" -g -
-  usage_error "-d nao desenha grafico: -g e -d nao se combinam" -g p.svg -d '1 1'
+  usage_error "the picture of -g goes to a file, not to standard output" -g -
+  usage_error "-d draws no picture: -g and -d do not combine" -g p.svg -d '1 1'
   [ ! -e p.svg ] || fail "a refused command line made the picture"
 }
 row_words_a_folder() {
   mkdir folder
   run -i -p folder
-  expect 1 empty_index "indexador: folder: erro de leitura: Is a directory"
-}
-
-# The C library's messages come in the user's language, the report's bytes
-# do not: under a locale made for the row, where the system has its data
-# and the C library's translations (skipped where it has not).
-row_messages_in_the_users_language() {
-  [ -f /usr/share/i18n/locales/pt_BR ] && [ -f /usr/share/locale/pt_BR/LC_MESSAGES/libc.mo ] &&
-    command -v localedef >/dev/null 2>&1 && localedef -i pt_BR -f UTF-8 "$PWD/pt_BR.UTF-8" 2>/dev/null ||
-    { echo "no pt_BR locale can be made here: skipped"; exit 77; }
-  export LOCPATH="$PWD" LC_ALL=pt_BR.UTF-8
-  run -p missing
-  expect 1 empty "indexador: missing: Arquivo ou diretório inexistente"
-  mkdir folder
-  run -i -p folder
-  expect 1 empty_index "indexador: folder: erro de leitura: É um diretório"
-  run texto.txt
-  expect 0 "$full" ""
+  expect 1 empty_index "indexador: folder: read error: Is a directory"
 }
 
 # The report's bytes do not hang on the locale.

@@ -22,6 +22,6 @@ for seed in 1 2 3; do
   # The cut lines are counted as the rendering counts them.
   cut=$("$python" "$tests/reference.py" "$d" --cortadas)
   [ "$cut" -gt 1 ] || { echo "seed $seed: no line of the text is cut"; exit 1; }
-  grep -qx "indexador: texto.txt: $cut linhas com mais de 254 bytes foram divididas; a numeracao conta as partes" \
+  grep -qx "indexador: texto.txt: $cut lines longer than 254 bytes were split; the line numbers count the pieces" \
     "$d/errors" || { echo "seed $seed: the warning does not say $cut cut lines"; cat "$d/errors"; exit 1; }
 done

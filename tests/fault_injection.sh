@@ -100,7 +100,7 @@ want_read_error_at() {  # K NAME
   cp palavras.txt texto.txt cut/
   head -c "$whole" "$2" >"cut/$2"
   (cd cut && timeout 60 "$prog" $options >../want.out 2>../cut.err)
-  { printf 'indexador: %s: erro de leitura: Input/output error\n' "$2"; cat cut.err; } >want.err
+  { printf 'indexador: %s: read error: Input/output error\n' "$2"; cat cut.err; } >want.err
   want_status=1
 }
 
@@ -167,7 +167,7 @@ case $file in
     k=$(bytes_before_fault write)
     [ "$k" -ge 0 ] || { echo "$case: the fault was never injected"; exit 1; }
     head -c "$k" clean.out >want.out
-    printf 'indexador: erro de escrita: %s\n' "$reason" >want.err
+    printf 'indexador: write error: %s\n' "$reason" >want.err
     want_status=1
     ;;
   output)
@@ -238,7 +238,7 @@ case $file in
     grep -q '^[0-9 ]*pwrite64(' run.trace || { echo "$case: the temporary file was never written"; exit 1; }
     timeout 60 "$prog" -i $options >clean_index.out 2>/dev/null
     head -n $(($(wc -l <clean.out) - $(wc -l <clean_index.out))) clean.out >want.out
-    printf 'indexador: arquivo temporario: No space left on device\n' >want.err
+    printf 'indexador: temporary file: No space left on device\n' >want.err
     want_status=1
     ;;
   *) echo "unknown case $case"; exit 2 ;;

@@ -10,6 +10,7 @@ dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Section\|Maintainer\|De
 contents=$(dpkg-deb -c "$deb")
 docdir=usr/share/doc/indexador doc=./usr/share/doc/indexador
 for f in ./usr/bin/indexador ./usr/share/man/man1/indexador.1.gz \
+         ./usr/share/locale/pt_BR/LC_MESSAGES/indexador.mo \
          $doc/README.md.gz $doc/changelog.gz $doc/copyright \
          $doc/examples/texto.txt $doc/examples/palavras.txt; do
   echo "$contents" | grep -q " $f\$" || { echo "missing from the package: $f"; exit 1; }
@@ -24,10 +25,30 @@ mkdir "$root/run"
 cp "$root/$docdir/examples/palavras.txt" "$root/$docdir/examples/texto.txt" "$root/run/"
 (cd "$root/run" && timeout 60 "$root/usr/bin/indexador" >stdout)
 cmp tests/e2e/example/expected.txt "$root/run/stdout"
-zcat "$root/usr/share/man/man1/indexador.1.gz" | cmp - man/indexador.1
+zcat "$root/usr/share/man/man1/indexador.1.gz" | cmp - build/package/indexador.1
 zcat "$root/$docdir/README.md.gz" | cmp - README.md
-zcat "$root/$docdir/changelog.gz" | cmp - CHANGELOG.md
+zcat "$root/$docdir/changelog.gz" | cmp - build/package/changelog
 echo "the packaged program prints the example's run byte for byte; its documents are the tree's"
+
+# One version everywhere: the program's, the package's, the manual page's,
+# and the changelog's newest release.
+version=$(dpkg-deb --field "$deb" Version)
+"$root/usr/bin/indexador" --version | head -1 | grep -qx "indexador $version" ||
+  { echo "the program's version is not the package's $version"; exit 1; }
+zcat "$root/usr/share/man/man1/indexador.1.gz" | head -1 | grep -q "\"indexador $version\"" ||
+  { echo "the manual page's version is not $version"; exit 1; }
+zcat "$root/$docdir/changelog.gz" | head -1 | grep -q "^indexador ($version) " ||
+  { echo "the changelog's newest release is not $version"; exit 1; }
+readelf -S "$root/usr/bin/indexador" | grep -q '\.comment' && { echo "the program keeps its .comment"; exit 1; }
+echo "version $version in the program, the manual page and the changelog; no .comment"
+
+# Debian's own checks, at their most demanding, where lintian is installed.
+if command -v lintian >/dev/null 2>&1; then
+  lintian -EviIL +pedantic --fail-on error,warning "$deb"
+  echo "lintian: no error, no warning"
+else
+  echo "lintian not found: skipped"
+fi
 
 # The licence in Debian's format holds the text of LICENSE, from its grant on.
 licence=$(sed -n '/^Permission is hereby granted/,$p' LICENSE)

@@ -131,7 +131,7 @@ TEST(CriarIndice, TheOutputThatIsItsOwnInputIsRefused) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(criar_indice(path.c_str(), ind.get(), *lst, out).estado, ENTRADA_E_SAIDA);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "indexador: " + path + ": o arquivo de entrada e tambem a saida\n");
+            "indexador: " + path + ": input file is also the output\n");
   std::fclose(out);
   std::FILE* back = std::fopen(path.c_str(), "rb");
   char buf[64] = {};
@@ -149,7 +149,7 @@ TEST(CriarIndice, AFolderIsAReadError) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(criar_indice(testing::TempDir().c_str(), ind.get(), *lst, out).estado, ERRO_DE_LEITURA);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "indexador: " + testing::TempDir() + ": erro de leitura: Is a directory\n");
+            "indexador: " + testing::TempDir() + ": read error: Is a directory\n");
   EXPECT_EQ(std::ftell(out), 0) << "no line was read";
   std::fclose(out);
 }

@@ -107,7 +107,7 @@ TEST(LerArqPalavras, AFolderIsAReadError) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(ler_arq_palavras(testing::TempDir().c_str(), lst.get()).estado, ERRO_DE_LEITURA);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "indexador: "s + testing::TempDir() + ": erro de leitura: Is a directory\n");
+            "indexador: "s + testing::TempDir() + ": read error: Is a directory\n");
   EXPECT_EQ(lst->num_elem, 0);
 }
 
@@ -133,7 +133,7 @@ TEST(LerArqPalavras, KeepsTheFirst256AndWarnsOfTheRest) {
     EXPECT_EQ(lst->num_elem, MAX_PALAVRAS) << c.lines;
     EXPECT_STREQ(lst->palavras[255], "w255") << c.lines;
     if (c.warned) {
-      EXPECT_EQ(err, "indexador: "s + file.path() + ": as palavras alem da 256a foram ignoradas\n");
+      EXPECT_EQ(err, "indexador: "s + file.path() + ": the words past the 256th were ignored\n");
     } else {
       EXPECT_EQ(err, "");
     }

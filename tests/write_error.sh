@@ -29,7 +29,7 @@ case $how in
 esac
 if [ "$status" != 1 ]; then echo "status $status, expected 1"; exit 1; fi
 case $(cat err) in
-  "indexador: erro de escrita: "?*) ;;
+  "indexador: write error: "?*) ;;
   *) echo "unexpected message:"; cat err; exit 1 ;;
 esac
 [ "$(wc -l <err)" -eq 1 ] || { echo "more than one line on stderr"; exit 1; }

@@ -1,0 +1,43 @@
+#!/bin/sh
+# usage: thread_starts.sh STRACE PROGRAM WORK
+# The threads a run starts, counted with strace under a fixed affinity: a
+# large text on two processors starts the helper thread once, and -i reads
+# its second half from after the first newline past the middle; on one
+# processor no thread starts. A text whose only newline after its middle is
+# its last byte has no second half: nothing is read from its end. Exits 77
+# where strace cannot trace or the affinity cannot be set.
+set -u
+strace=$1 prog=$2 work=$3
+"$strace" -qq -o /dev/null true 2>/dev/null || { echo "strace cannot trace here: skipped"; exit 77; }
+taskset -c 0,1 true 2>/dev/null || { echo "two processors cannot be had here: skipped"; exit 77; }
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work" || exit 2
+printf 'the\nchild\nuniverse\n' >palavras.txt
+# 2.5 MB of short lines; then 300 KB of them and one line of 800 KB.
+awk 'BEGIN { for (i = 0; i < 90000; i++) print "the child of the universe " i }' >lines.txt
+awk 'BEGIN { for (i = 0; i < 11000; i++) print "the child of the universe " i;
+             s = "x"; while (length(s) < 800000) s = s s; print substr(s, 1, 800000) }' >last.txt
+fail() { echo "$*"; exit 1; }
+
+# trace CPUS TEXT: run -i on TEXT on those processors; the trace in trace.
+trace() {
+  timeout 60 taskset -c "$1" "$strace" -f -qq -e trace=clone,clone3,pread64 -o trace \
+    "$prog" -i "$2" >out 2>err || fail "$2 on $1: status $? $(cat err)"
+}
+starts() { grep -c 'clone3\?(' trace; }
+# The largest offset a pread64 that read something read from (a call may
+# be traced in two pieces, "pread64(... <unfinished ...>" and
+# "<... pread64 resumed>..., OFFSET) = N", when threads overlap).
+last_pread() { sed -n 's/.*pread64.*, \([0-9]*\)) *= [1-9][0-9]*$/\1/p' trace | sort -n | tail -1; }
+
+trace 0,1 lines.txt
+[ "$(starts)" = 1 ] || fail "two processors: $(starts) threads started, not 1"
+size=$(wc -c <lines.txt)
+[ "$(last_pread)" -gt $((size / 2)) ] || fail "two processors: no second half read"
+trace 0 lines.txt
+[ "$(starts)" = 0 ] || fail "one processor: $(starts) threads started, not 0"
+trace 0,1 last.txt
+size=$(wc -c <last.txt)
+if grep -q "pread64.*, $size) *= " trace; then fail "a second half was begun at the end of the text"; fi
+echo "one thread on two processors, none on one; no second half past the last newline"
