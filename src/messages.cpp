@@ -11,27 +11,53 @@
 
 namespace {
 
-// The user's locale and the program's catalogue, loaded once.
-void carrega_a_lingua() {
+// Whether the locale named `nome` is C or POSIX, in any encoding (null for
+// none named): its messages are the program's own, in English.
+bool eh_o_locale_c(const char* nome) {
+  return nome == nullptr || std::strcmp(nome, "POSIX") == 0 ||
+         (nome[0] == 'C' && (nome[1] == '\0' || nome[1] == '.'));
+}
+
+// The locale the environment names for messages, as setlocale reads it:
+// LC_ALL, then LC_MESSAGES, then LANG, the first that is set and not
+// empty; null for none.
+const char* locale_das_mensagens() {
+  constexpr const char* VARIAVEIS[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  for (const char* nome : VARIAVEIS) {
+    const char* valor = std::getenv(nome);
+    if (valor != nullptr && *valor != '\0') return valor;
+  }
+  return nullptr;
+}
+
+// The user's locale, loaded once, and whether its messages are looked up
+// in the program's catalogue. Under C or POSIX the messages, and the C
+// library's reasons, are the English ones already there: nothing is
+// loaded, neither the locale's files nor a catalogue.
+bool carrega_a_lingua() {
   static bool carregada = false;
-  if (carregada) return;
+  static bool traduz_mensagens = false;
+  if (carregada) return traduz_mensagens;
   carregada = true;
+  if (eh_o_locale_c(locale_das_mensagens())) return false;
   std::setlocale(LC_ALL, "");
-  const char* pasta = std::getenv("TEXTDOMAINDIR");
-  bindtextdomain(DOMINIO_DE_TEXTO,
-                 pasta != nullptr && *pasta != '\0' ? pasta : INDEXADOR_LOCALEDIR);
-  bind_textdomain_codeset(DOMINIO_DE_TEXTO, nullptr);  // the locale's own
+  traduz_mensagens = !eh_o_locale_c(std::setlocale(LC_MESSAGES, nullptr));
+  if (traduz_mensagens) {
+    const char* pasta = std::getenv("TEXTDOMAINDIR");
+    bindtextdomain(DOMINIO_DE_TEXTO,
+                   pasta != nullptr && *pasta != '\0' ? pasta : INDEXADOR_LOCALEDIR);
+  }
+  return traduz_mensagens;
 }
 
 }  // namespace
 
 const char* traduz(const char* mensagem) {
-  carrega_a_lingua();
-  return dgettext(DOMINIO_DE_TEXTO, mensagem);
+  return carrega_a_lingua() ? dgettext(DOMINIO_DE_TEXTO, mensagem) : mensagem;
 }
 
 const char* traduz_plural(const char* um, const char* varios, unsigned long n) {
-  carrega_a_lingua();
+  if (!carrega_a_lingua()) return n == 1 ? um : varios;
   return dngettext(DOMINIO_DE_TEXTO, um, varios, n);
 }
 
