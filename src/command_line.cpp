@@ -16,8 +16,8 @@ namespace {
 // with argv left in its order; where POSIXLY_CORRECT asks for the options
 // to end at the first operand, a leading '+' does that. Then ':' makes a
 // missing argument ':' rather than '?'.
-constexpr char OPCOES_EM_ORDEM[] = "-:p:f:d:g:ictnhV";
-constexpr char OPCOES_ATE_O_OPERANDO[] = "+:p:f:d:g:ictnhV";
+constexpr char OPCOES_EM_ORDEM[] = "-:p:f:d:g:j:ictnhV";
+constexpr char OPCOES_ATE_O_OPERANDO[] = "+:p:f:d:g:j:ictnhV";
 constexpr int OPERANDO = 1;
 constexpr int OPCAO_JSON = 256;  // a long option alone: no byte stands for it
 constexpr option OPCOES_LONGAS[] = {
@@ -30,6 +30,7 @@ constexpr option OPCOES_LONGAS[] = {
     {"conta", no_argument, nullptr, 'n'},
     {"json", no_argument, nullptr, OPCAO_JSON},
     {"grafico", required_argument, nullptr, 'g'},
+    {"tarefas", required_argument, nullptr, 'j'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -111,15 +112,71 @@ bool guarda_codigo(const char* codigo, opcoes* op, bool* codigos_da_entrada) {
   return true;
 }
 
-// Take the operand `nome`: the text, or else the first one too many, kept
-// in `*a_mais` to be told once every option has been read.
-void guarda_operando(const char* nome, opcoes* op, const char** a_mais) {
-  if (!op->texto_nomeado) {
-    op->texto = nome;
-    op->texto_nomeado = true;
-  } else if (*a_mais == nullptr) {
-    *a_mais = nome;
+// The operands as given, in order.
+const char* textos_dados[MAX_TEXTOS];  // NOLINT: filled by le_opcoes alone
+
+// Take the operand `nome`, the next text. Returns false, said, past the
+// table's end or for a second "-".
+bool guarda_operando(const char* nome, opcoes* op) {
+  if (op->num_textos == MAX_TEXTOS) {
+    diz_erro_de_uso("more than %d texts", MAX_TEXTOS);
+    return false;
   }
+  if (eh_entrada_padrao(nome)) {
+    for (int k = 0; k < op->num_textos; ++k) {
+      if (eh_entrada_padrao(textos_dados[k])) {
+        diz_erro_de_uso("standard input can be named only once as a text");
+        return false;
+      }
+    }
+  }
+  if (op->num_textos == 0) op->texto = nome;
+  textos_dados[op->num_textos++] = nome;
+  op->texto_nomeado = true;
+  return true;
+}
+
+// The -j count `n` into `op`. Returns false, said, for one that is not a
+// number from 1 to MAX_TAREFAS.
+bool guarda_tarefas(const char* n, opcoes* op) {
+  char* fim = nullptr;
+  errno = 0;
+  const long v = std::strtol(n, &fim, 10);
+  if (*n < '0' || *n > '9' || *fim != '\0' || errno != 0 || v < 1 || v > MAX_TAREFAS) {
+    diz_erro_de_uso("invalid number of texts at once: '%s' (1 to %d)", n, MAX_TAREFAS);
+    return false;
+  }
+  op->tarefas = static_cast<int>(v);
+  return true;
+}
+
+// Whether standard input is named anywhere among the `num` names at `nomes`.
+bool tem_a_entrada_padrao(const char* const* nomes, int num) {
+  for (int k = 0; k < num; ++k) {
+    if (eh_entrada_padrao(nomes[k])) return true;
+  }
+  return false;
+}
+
+// What the options read into `op` cannot be together: standard input
+// named for two things, the picture on standard output, or with -d.
+// Returns OPCOES_LIDAS, or ERRO_DE_USO, said.
+int confere_o_que_se_combina(const opcoes& op, bool codigos_da_entrada) {
+  const bool palavras_da_entrada = tem_a_entrada_padrao(op.arquivos_de_palavras, op.num_palavras);
+  const bool texto_da_entrada = tem_a_entrada_padrao(op.textos, op.num_textos);
+  if (texto_da_entrada && palavras_da_entrada) {
+    return diz_erro_de_uso("standard input cannot be both the text and the words");
+  }
+  if (codigos_da_entrada && (texto_da_entrada || palavras_da_entrada)) {
+    return diz_erro_de_uso("standard input cannot give both the codes of -d and a file");
+  }
+  if (op.grafico != nullptr && eh_entrada_padrao(op.grafico)) {
+    return diz_erro_de_uso("the picture of -g goes to a file, not to standard output");
+  }
+  if (op.grafico != nullptr && op.num_codigos > 0) {
+    return diz_erro_de_uso("-d draws no picture: -g and -d do not combine");
+  }
+  return OPCOES_LIDAS;
 }
 
 }  // namespace
@@ -130,18 +187,18 @@ int le_opcoes(int argc, char* argv[], opcoes* op) {
   op->palavras = "palavras.txt";
   op->codigos = codigos_dados;
   op->arquivos_de_palavras = palavras_dadas;
+  op->textos = textos_dados;
   op->frases = argv + 1;
   bool codigos_da_entrada = false;
   opterr = 0;  // the messages are ours
   optind = 0;  // from the start, whatever read argv before
   const char* curtas =
       std::getenv("POSIXLY_CORRECT") != nullptr ? OPCOES_ATE_O_OPERANDO : OPCOES_EM_ORDEM;
-  const char* a_mais = nullptr;
   int c = 0;
   while ((c = getopt_long(argc, argv, curtas, OPCOES_LONGAS, nullptr)) != -1) {
     switch (c) {
       case OPERANDO:
-        guarda_operando(optarg, op, &a_mais);
+        if (!guarda_operando(optarg, op)) return ERRO_DE_USO;
         break;
       case 'p':
         if (!guarda_palavras(optarg, op)) return ERRO_DE_USO;
@@ -170,6 +227,9 @@ int le_opcoes(int argc, char* argv[], opcoes* op) {
       case 'g':
         op->grafico = optarg;
         break;
+      case 'j':
+        if (!guarda_tarefas(optarg, op)) return ERRO_DE_USO;
+        break;
       case 'h':
         op->ajuda = true;
         return OPCOES_LIDAS;
@@ -180,34 +240,20 @@ int le_opcoes(int argc, char* argv[], opcoes* op) {
         return opcao_recusada(c, argv[optind - 1]);
     }
   }
-  for (; optind < argc; ++optind) guarda_operando(argv[optind], op, &a_mais);  // after "--"
-  if (a_mais != nullptr) return diz_erro_de_uso("extra operand '%s'", a_mais);
-  bool palavras_da_entrada = false;
-  for (int k = 0; k < op->num_palavras; ++k)
-    palavras_da_entrada |= eh_entrada_padrao(palavras_dadas[k]);
-  if (op->texto_nomeado && eh_entrada_padrao(op->texto) && palavras_da_entrada) {
-    return diz_erro_de_uso("standard input cannot be both the text and the words");
+  for (; optind < argc; ++optind) {  // after "--"
+    if (!guarda_operando(argv[optind], op)) return ERRO_DE_USO;
   }
-  if (codigos_da_entrada &&
-      ((op->texto_nomeado && eh_entrada_padrao(op->texto)) || palavras_da_entrada)) {
-    return diz_erro_de_uso("standard input cannot give both the codes of -d and a file");
-  }
-  if (op->grafico != nullptr && eh_entrada_padrao(op->grafico)) {
-    return diz_erro_de_uso("the picture of -g goes to a file, not to standard output");
-  }
-  if (op->grafico != nullptr && op->num_codigos > 0) {
-    return diz_erro_de_uso("-d draws no picture: -g and -d do not combine");
-  }
-  return OPCOES_LIDAS;
+  return confere_o_que_se_combina(*op, codigos_da_entrada);
 }
 
 resultado imprime_ajuda(std::FILE* saida) {
   const char* ajuda = traduz(
-      "Usage: indexador [OPTION]... [TEXT]\n"
+      "Usage: indexador [OPTION]... [TEXT]...\n"
       "Report each word of TEXT (texto.txt by default) with the line and column\n"
       "where it is, index the first occurrence of each important word, and\n"
       "encode phrases by those positions. With - as TEXT or FILE, read standard\n"
-      "input.\n"
+      "input. Several texts are made one after the other, each after a line\n"
+      "with its name, and as many at once as there are processors.\n"
       "\n"
       "  -p, --palavras=FILE  read the important words from FILE, not palavras.txt;\n"
       "                      may be repeated: the lists add up, to 256 words\n"
@@ -228,7 +274,10 @@ resultado imprime_ajuda(std::FILE* saida) {
       "      --json          the output as JSON Lines: one object per line of the\n"
       "                      text, per word of the index and per phrase\n"
       "  -g, --grafico=FILE  draw into FILE, as SVG, where each word of the index\n"
-      "                      occurs across the text: one row per word\n"
+      "                      occurs across the text: one row per word; with\n"
+      "                      several texts, one FILE each, numbered: p.1.svg\n"
+      "  -j, --tarefas=N     make at most N texts at once (default: one per\n"
+      "                      processor); the output is the same for any N\n"
       "  -h, --help          display this help and exit\n"
       "  -V, --version       output version information and exit\n"
       "\n"

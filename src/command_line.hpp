@@ -12,6 +12,12 @@ constexpr int MAX_CODIGOS_NA_LINHA = 100000;
 /// The most -p options one command line takes.
 constexpr int MAX_ARQUIVOS_DE_PALAVRAS = 4096;
 
+/// The most texts one command line names.
+constexpr int MAX_TEXTOS = 1 << 16;
+
+/// The most texts -j lets be made at once.
+constexpr int MAX_TAREFAS = 1024;
+
 /// What le_opcoes returns.
 constexpr int OPCOES_LIDAS = 0;  ///< `op` says what to do
 constexpr int ERRO_DE_USO = 2;   ///< the command line is wrong; said on stderr; the exit status
@@ -26,7 +32,9 @@ inline bool eh_entrada_padrao(const char* nome) {
 
 /// What the command line asks for.
 struct opcoes {
-  const char* texto;  ///< the text's file: "texto.txt", the operand, or ENTRADA_PADRAO
+  const char* texto;  ///< the text's file: "texto.txt", the first operand, or ENTRADA_PADRAO
+  int num_textos;     ///< how many operands were given, `texto` the first
+  const char* const* textos;  ///< every operand, in the order given
   const char*
       palavras;      ///< the important words' first file: "palavras.txt", -p's, or ENTRADA_PADRAO
   int num_palavras;  ///< how many -p files were given, `palavras` the first
@@ -40,6 +48,7 @@ struct opcoes {
   bool conta;             ///< -n: each index line ends with the count of its word's places
   bool em_json;           ///< --json: the output as JSON Lines
   const char* grafico;    ///< -g: the file of the picture of where the words fall, or null
+  int tarefas;            ///< -j: the most texts made at once, 1 to MAX_TAREFAS; 0 if not given
   bool ajuda;             ///< -h: print the usage text, nothing else
   bool versao;            ///< -V: print the version, nothing else
   int num_frases;         ///< how many -f phrases were given; 0 keeps the fixed phrases
@@ -58,8 +67,9 @@ struct opcoes {
 /// of the reader's own in static storage. -h and -V end the reading where
 /// they stand. Returns OPCOES_LIDAS, or ERRO_DE_USO after two lines on
 /// standard error, "indexador: MESSAGE" and a pointer to --help, for an
-/// unknown option, a missing option argument, a second operand, standard
-/// input named twice (as the text, the word file or the codes of -d),
+/// unknown option, a missing option argument, more than MAX_TEXTOS
+/// operands, standard input named twice (as a text, the word file or the
+/// codes of -d), a -j that is no number from 1 to MAX_TAREFAS,
 /// more -d codes than MAX_CODIGOS_NA_LINHA, a picture (-g) on standard
 /// output, or one asked of -d, which draws none.
 int le_opcoes(int argc, char* argv[], opcoes* op);

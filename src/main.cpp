@@ -7,13 +7,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 
+#include "byte_copy.hpp"
 #include "command_line.hpp"
 #include "helper_thread.hpp"
+#include "json_text.hpp"
 #include "messages.hpp"
 #include "text_processing.hpp"
+#include "text_workers.hpp"
 #include "word_plot.hpp"
 #include "word_tables.hpp"
 
@@ -23,12 +29,17 @@ namespace {
 // fails later, so standard output is checked once more after the last
 // print. `erro` is the reason of a write already seen to fail, or 0.
 // Returns the exit status: 0, or 1 with a message when output was lost.
+// Whether output was lost, once fecha_saida has said so: a text made among
+// several then ends the run.
+bool saida_perdida = false;  // NOLINT: set once, where the output is lost
+
 int fecha_saida(int erro) {
   if (erro == 0 && std::fflush(stdout) != 0) erro = errno;
   if (erro == 0 && std::ferror(stdout)) erro = EIO;  // a failure whose reason no call gave
   if (std::fclose(stdout) != 0 && erro == 0) erro = errno;
   if (erro == 0) return 0;
   diz_erro_de_escrita(erro);
+  saida_perdida = true;
   return 1;
 }
 
@@ -71,6 +82,28 @@ bool abre_texto(const opcoes& op, int* fd) {
   return true;
 }
 
+// Whether standard input, `usada` by the run, is closed: said. It would be
+// taken over by the first file opened.
+bool entrada_padrao_fechada(bool usada) {
+  if (!usada || fcntl(STDIN_FILENO, F_GETFD) != -1) return false;
+  diz_erro_ao_abrir(ENTRADA_PADRAO, errno);
+  return true;
+}
+
+// Open the first word file into `e->palavras`: standard input, or its
+// file; null for a default name that counts as missing. Returns false,
+// said, where it cannot be had.
+bool abre_palavras(const opcoes& op, entradas* e) {
+  if (eh_entrada_padrao(op.palavras)) {
+    e->palavras = stdin;
+  } else if ((e->palavras = std::fopen(op.palavras, "r")) == nullptr &&
+             (op.palavras_nomeado || !conta_como_ausente(errno))) {
+    diz_erro_ao_abrir(op.palavras, errno);
+    return false;
+  }
+  return true;
+}
+
 // Open both inputs before anything is written, so that a wrong name costs
 // no output. Returns false, each failure said, when a file named on the
 // command line cannot be opened, or one left to its default name cannot be
@@ -78,20 +111,9 @@ bool abre_texto(const opcoes& op, int* fd) {
 bool abre_entradas(const opcoes& op, entradas* e) {
   e->palavras = nullptr;
   e->texto = -1;
-  // A closed standard input would be taken over by the first file opened.
-  if ((eh_entrada_padrao(op.texto) || eh_entrada_padrao(op.palavras)) &&
-      fcntl(STDIN_FILENO, F_GETFD) == -1) {
-    diz_erro_ao_abrir(ENTRADA_PADRAO, errno);
+  if (entrada_padrao_fechada(eh_entrada_padrao(op.texto) || eh_entrada_padrao(op.palavras)))
     return false;
-  }
-  bool aberto = true;
-  if (eh_entrada_padrao(op.palavras)) {
-    e->palavras = stdin;
-  } else if ((e->palavras = std::fopen(op.palavras, "r")) == nullptr &&
-             (op.palavras_nomeado || !conta_como_ausente(errno))) {
-    diz_erro_ao_abrir(op.palavras, errno);
-    aberto = false;
-  }
+  const bool aberto = abre_palavras(op, e);
   return abre_texto(op, &e->texto) && aberto;
 }
 
@@ -127,7 +149,7 @@ bool eh_o_arquivo(int fd, int outro, const char* nome = nullptr) {
 bool grafico_eh_entrada(int fd, const opcoes& op, const entradas& e) {
   if (e.texto >= 0 && eh_o_arquivo(fd, e.texto)) return true;
   if (e.palavras != nullptr && eh_o_arquivo(fd, fileno(e.palavras))) return true;
-  for (int k = 1; k < op.num_palavras; ++k) {
+  for (int k = e.palavras != nullptr ? 1 : 0; k < op.num_palavras; ++k) {
     const char* nome = op.arquivos_de_palavras[k];
     if (!eh_entrada_padrao(nome) && eh_o_arquivo(fd, -1, nome)) return true;
   }
@@ -287,17 +309,30 @@ int indexa_e_lista(entradas& e, const opcoes& op, const lista_palavras& palavras
   return imprime_indice_e_frases(op, indice_palavras, palavras, com_lugares, status, plano);
 }
 
-// -d: read every code, then the words its pairs name in the one pass over
-// the text, and print the decoded phrases alone. Returns the exit status.
-int decodifica_os_codigos(const opcoes& op) {
+// The codes of -d, read once for every text.
+codigos& os_codigos() {
   static codigos c;
+  return c;
+}
+
+// -d: read every code into os_codigos(). Returns false, said, for one
+// that is no code.
+bool le_os_codigos(const opcoes& op) {
+  codigos& c = os_codigos();
   inicia_codigos(&c);
   for (int k = 0; k < op.num_codigos; ++k) {
     const bool lido = op.codigos[k] == nullptr ? le_codigos_de(stdin, &c, k + 1)
                                                : acrescenta_codigo(&c, op.codigos[k], k + 1);
-    if (!lido) return ERRO_DE_USO;
+    if (!lido) return false;
   }
   ordena_pares(&c);
+  return true;
+}
+
+// -d, the codes read: the words their pairs name in the one pass over the
+// text, and the decoded phrases alone. Returns the exit status.
+int decodifica_o_texto(const opcoes& op) {
+  codigos& c = os_codigos();
   int texto = -1;
   if (!abre_texto(op, &texto)) return 1;
   resultado r = FEITO;
@@ -308,6 +343,123 @@ int decodifica_os_codigos(const opcoes& op) {
   return fecha_saida(escrita.erro) != 0 || eh_falha(r) ? 1 : 0;
 }
 
+// The words of the run, read into `palavras` from every word file. Returns
+// the exit status so far (1 where one could not be read to its end), or -1
+// when one cannot be opened: then nothing is left open or written.
+int le_as_palavras(const opcoes& op, entradas* e, lista_palavras* palavras) {
+  palavras->num_elem = 0;
+  int status = 0;
+  if (e->palavras != nullptr && eh_falha(le_palavras_de(e->palavras, op.palavras, palavras))) {
+    status = 1;
+  }
+  return le_as_outras_palavras(op, palavras, &status) ? status : -1;
+}
+
+// --- Several texts, each made by a process of its own ---
+
+struct varios_textos {
+  const opcoes* op;
+  const lista_palavras* palavras;
+  int status;                                    // of the words, read before
+  bool com_ajudante;                             // each text's process plans a helper thread
+  char grafico[PATH_MAX + 32];                   // text k's picture, in its process
+  char registro[max_texto_json(PATH_MAX) + 64];  // text k's first record in JSON Lines
+};
+
+// The picture's file of text k (from 0) of several: the name given with
+// the text's number, from 1, before its extension ("p.svg" gives "p.2.svg";
+// a name with none, or only a leading dot, "p.2"). False when it is too long.
+bool nome_do_grafico(const char* nome, int k, char* saida, std::size_t tam) {
+  const char* barra = std::strrchr(nome, '/');
+  const char* base = barra != nullptr ? barra + 1 : nome;
+  const char* ponto = std::strrchr(base, '.');
+  if (ponto == nullptr || ponto == base) ponto = base + std::strlen(base);
+  const int n =
+      std::snprintf(saida, tam, "%.*s.%d%s", static_cast<int>(ponto - nome), nome, k + 1, ponto);
+  return n >= 0 && static_cast<std::size_t>(n) < tam;
+}
+
+// What the process of text k does: the run of that text alone, the words
+// already read. Returns its exit status, SAIDA_PERDIDA where its output
+// was lost.
+int faz_o_texto(int k, void* contexto) {
+  varios_textos& v = *static_cast<varios_textos*>(contexto);
+  opcoes op = *v.op;
+  op.texto = op.textos[k];
+  int status = v.status;
+  if (op.num_codigos > 0) {
+    status = decodifica_o_texto(op);
+  } else {
+    if (op.grafico != nullptr && !nome_do_grafico(op.grafico, k, v.grafico, sizeof v.grafico)) {
+      diz_erro_ao_abrir(op.grafico, ENAMETOOLONG);
+      return 1;
+    }
+    if (op.grafico != nullptr) op.grafico = v.grafico;
+    entradas e = {nullptr, -1};
+    int grafico = -1;
+    if (entrada_padrao_fechada(eh_entrada_padrao(op.texto)) || !abre_texto(op, &e.texto) ||
+        !abre_grafico(op, e, &grafico)) {
+      fecha_entradas(e, op);
+      return 1;
+    }
+    const plano_de_threads plano = v.com_ajudante ? planeja_a_corrida(e) : UM_PROCESSADOR;
+    status = indexa_e_lista(e, op, *v.palavras, status, plano, grafico);
+    encerra_threads(plano);
+  }
+  return saida_perdida ? SAIDA_PERDIDA : status;
+}
+
+// What goes before text k's output: "==> NAME <==" on a line, with a blank
+// line before it but before the first; in JSON Lines, whose lines are all
+// records, the record {"tipo":"arquivo","arquivo":NAME}.
+int cabecalho_do_texto(int k, const char** pedacos, void* contexto) {
+  varios_textos& v = *static_cast<varios_textos*>(contexto);
+  const char* nome = v.op->textos[k];
+  if (v.op->em_json) {
+    // A longer name cannot be opened, and its text writes nothing.
+    const std::size_t tam = std::min<std::size_t>(std::strlen(nome), PATH_MAX);
+    char* p = copia_bytes(v.registro, "{\"tipo\":\"arquivo\",\"arquivo\":");
+    p = escreve_texto_json(p, nome, tam);
+    p = copia_bytes(p, "}\n");
+    *p = '\0';
+    pedacos[0] = v.registro;
+    return 1;
+  }
+  pedacos[0] = k == 0 ? "==> " : "\n==> ";
+  pedacos[1] = nome;
+  pedacos[2] = " <==\n";
+  return 3;
+}
+
+// Several texts: the words (or the codes of -d) read once, then each text
+// made in a process of its own, as many at once as -j says or the program
+// has processors, the outputs in the order given. Returns the exit status.
+int faz_varios_textos(const opcoes& op) {
+  static lista_palavras palavras;
+  static varios_textos v;
+  v = {&op, &palavras, 0, false, {}, {}};
+  if (op.num_codigos > 0) {
+    if (!le_os_codigos(op)) return ERRO_DE_USO;
+  } else {
+    entradas e = {nullptr, -1};
+    if (entrada_padrao_fechada(eh_entrada_padrao(op.palavras)) || !abre_palavras(op, &e)) return 1;
+    v.status = le_as_palavras(op, &e, &palavras);
+    fecha_entradas(e, op);
+    if (v.status < 0) return 1;
+  }
+  std::fflush(stderr);
+  const int processadores = processadores_do_programa();
+  const int juntos = op.tarefas > 0 ? op.tarefas : processadores;
+  // A helper thread in each text's process where it has a processor to
+  // run on: a report is written one text at a time, and the text writing
+  // makes its report on two, as alone; the index alone, where every text
+  // being made at once can have two. Never with -j 1: one processor.
+  v.com_ajudante =
+      juntos > 1 && (!op.so_indice || 2 * std::min(juntos, op.num_textos) <= processadores);
+  const int status = faz_os_textos(op.num_textos, juntos, faz_o_texto, &v, cabecalho_do_texto);
+  return fecha_saida(0) != 0 ? 1 : status;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -316,7 +468,8 @@ int main(int argc, char* argv[]) {
   if (op.ajuda) return fecha_saida(imprime_ajuda(stdout).erro);
   if (op.versao) return fecha_saida(imprime_versao(stdout).erro);
   guarda_a_saida_fechada();
-  if (op.num_codigos > 0) return decodifica_os_codigos(op);
+  if (op.num_textos > 1) return faz_varios_textos(op);
+  if (op.num_codigos > 0) return le_os_codigos(op) ? decodifica_o_texto(op) : ERRO_DE_USO;
 
   entradas e;
   int grafico = -1;
@@ -327,12 +480,8 @@ int main(int argc, char* argv[]) {
   // The tables live as long as the run, in static storage: on the stack
   // they would ask more of it than small stacks hold.
   static lista_palavras palavras;
-  palavras.num_elem = 0;
-  int status = 0;
-  if (e.palavras != nullptr && eh_falha(le_palavras_de(e.palavras, op.palavras, &palavras))) {
-    status = 1;
-  }
-  if (!le_as_outras_palavras(op, &palavras, &status)) {
+  int status = le_as_palavras(op, &e, &palavras);
+  if (status < 0) {
     fecha_entradas(e, op);
     if (grafico >= 0) close(grafico);
     return 1;

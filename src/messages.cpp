@@ -119,3 +119,8 @@ void diz_grafico_na_saida(const char* nome_arq) {
 void diz_entrada_e_saida(const char* nome_arq) {
   std::fprintf(stderr, traduz("indexador: %s: input file is also the output\n"), nome_arq);
 }
+
+void diz_erro_de_processo(int erro) {
+  const char* motivo = razao(erro);
+  std::fprintf(stderr, traduz("indexador: cannot make a process: %s\n"), motivo);
+}

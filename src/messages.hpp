@@ -53,6 +53,9 @@ void diz_linhas_cortadas(const char* nome_arq, long long n);
 /// those past it were ignored.
 void diz_palavras_ignoradas(const char* nome_arq, int maximo);
 
+/// Say that no process could be made for a text, and why: `erro` is an errno value.
+void diz_erro_de_processo(int erro);
+
 /// Say that the picture of -g would go to the file standard output writes to.
 void diz_grafico_na_saida(const char* nome_arq);
 

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <semaphore.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,29 +166,6 @@ void reveza_com_o_chamador(void* arg) {
   while (enche_na_vez(e, THREAD, &f)) escreve_na_vez(e, THREAD, f);
 }
 
-// The rest of the output after its first buffer, `f`: the caller writes
-// that buffer while the thread makes the next, and from then on the two
-// take turns.
-void reveza_com_a_thread(escritor& e, buffer_feito f) {
-  sem_init(&e.vez_de_fazer[CHAMADOR], 0, 0);
-  sem_init(&e.vez_de_fazer[THREAD], 0, 1);
-  sem_init(&e.vez_de_escrever[CHAMADOR], 0, 1);
-  sem_init(&e.vez_de_escrever[THREAD], 0, 0);
-  if (entrega_ao_ajudante(e.plano, reveza_com_o_chamador, &e)) {
-    escreve_na_vez(e, CHAMADOR, f);
-    while (enche_na_vez(e, CHAMADOR, &f)) escreve_na_vez(e, CHAMADOR, f);
-    espera_o_ajudante(e.plano);
-  } else {  // no thread to be had: all made and written here, in one buffer
-    escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, f);
-    while (!e.acabou && erro_ja_visto(e) == 0)
-      escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, enche_buffer(e, CHAMADOR));
-  }
-  for (int i = 0; i < NUM_PARTES; ++i) {
-    sem_destroy(&e.vez_de_fazer[i]);
-    sem_destroy(&e.vez_de_escrever[i]);
-  }
-}
-
 // Where in the file the next write to `fd` begins; 0 where it has no
 // offset (a pipe, a terminal, no descriptor): there any write ends as well.
 std::uint64_t deslocamento_de(int fd) {
@@ -200,6 +178,72 @@ std::uint64_t deslocamento_de(int fd) {
     return static_cast<std::uint64_t>(st.st_size);
   const off_t onde = lseek(fd, 0, SEEK_CUR);
   return onde < 0 ? 0 : static_cast<std::uint64_t>(onde);
+}
+
+// The turn of this process's first write, when it makes one of several
+// texts: the descriptor it comes through, and what goes out before it.
+struct vez_do_processo {
+  int fd = -1;
+  const char* const* antes = nullptr;
+  int num = 0;
+};
+vez_do_processo a_vez;  // NOLINT: set once, by the process that makes a text
+
+// Wait for the turn, if this process has one still to wait for. Returns
+// false where it never came.
+bool espera_a_vez_do_processo() {
+  if (a_vez.fd < 0) return true;
+  char ficha = 0;
+  ssize_t n = 0;
+  while ((n = read(a_vez.fd, &ficha, 1)) < 0 && errno == EINTR) {
+  }
+  close(a_vez.fd);
+  a_vez.fd = -1;
+  return n == 1;
+}
+
+// Wait for the turn, if this process has one to wait for, and write what
+// goes before the output.
+void toma_a_vez(escritor& e) {
+  if (a_vez.fd < 0) return;
+  if (!espera_a_vez_do_processo()) {
+    guarda_erro(e, EPIPE);
+    return;
+  }
+  for (int k = 0; k < a_vez.num; ++k)
+    escreve_no_descritor(e, a_vez.antes[k], std::strlen(a_vez.antes[k]));
+}
+
+// The output's first write is next: its turn, where it has one to wait
+// for, then where in the file it begins.
+void comeca_a_escrever(escritor& e) {
+  toma_a_vez(e);
+  e.posicao = deslocamento_de(e.fd);
+}
+
+// The rest of the output after its first buffer, `f`: the caller writes
+// that buffer while the thread makes the next, and from then on the two
+// take turns.
+void reveza_com_a_thread(escritor& e, buffer_feito f) {
+  sem_init(&e.vez_de_fazer[CHAMADOR], 0, 0);
+  sem_init(&e.vez_de_fazer[THREAD], 0, 1);
+  sem_init(&e.vez_de_escrever[CHAMADOR], 0, 1);
+  sem_init(&e.vez_de_escrever[THREAD], 0, 0);
+  if (entrega_ao_ajudante(e.plano, reveza_com_o_chamador, &e)) {
+    comeca_a_escrever(e);
+    escreve_na_vez(e, CHAMADOR, f);
+    while (enche_na_vez(e, CHAMADOR, &f)) escreve_na_vez(e, CHAMADOR, f);
+    espera_o_ajudante(e.plano);
+  } else {  // no thread to be had: all made and written here, in one buffer
+    comeca_a_escrever(e);
+    escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, f);
+    while (!e.acabou && erro_ja_visto(e) == 0)
+      escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, enche_buffer(e, CHAMADOR));
+  }
+  for (int i = 0; i < NUM_PARTES; ++i) {
+    sem_destroy(&e.vez_de_fazer[i]);
+    sem_destroy(&e.vez_de_escrever[i]);
+  }
 }
 
 }  // namespace
@@ -216,13 +260,29 @@ resultado escreve_saida(std::FILE* f, enche_saida enche, void* contexto,
   if (std::fflush(f) != 0) guarda_erro(e, errno);  // what went before goes out first
   e.acabou = false;
   e.levados = 0;
-  e.posicao = deslocamento_de(e.fd);
+  // The first buffer is made before the turn is waited for, and with the
+  // helper the second too: they are ready to go when the turn comes.
   const buffer_feito primeiro = enche_buffer(e, CHAMADOR);
   if (primeiro.ultimo) {
+    comeca_a_escrever(e);
     escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, primeiro);
   } else {
     reveza_com_a_thread(e, primeiro);
   }
   const int erro = erro_ja_visto(e);
   return erro == 0 ? FEITO : resultado{ERRO_DE_ESCRITA, erro};
+}
+
+void espera_a_vez_de_escrever(int fd_da_vez, const char* const* antes, int num) {
+  a_vez = {fd_da_vez, antes, num};
+}
+
+bool passa_a_vez(int fd_da_proxima) {
+  const bool veio = espera_a_vez_do_processo();
+  if (fd_da_proxima < 0) return veio;
+  const char ficha = 1;
+  while (veio && send(fd_da_proxima, &ficha, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+  }
+  close(fd_da_proxima);
+  return veio;
 }

@@ -50,3 +50,19 @@ std::size_t enche_em_passos(void* contexto, char* dados, bool* acabou) {
 /// one, has ended. One output at a time: the buffers are the program's own.
 resultado escreve_saida(std::FILE* f, enche_saida enche, void* contexto,
                         const plano_de_threads& plano = UM_PROCESSADOR);
+
+/// Let this process's first write to standard output wait for its turn:
+/// before it, one byte is read from `fd_da_vez`, which comes once every
+/// output before this one has been written, and then the `num` texts at
+/// `antes` are written, in order, ahead of the output. For a process that
+/// makes one of several texts; with none of this, writes go out at once.
+/// Where the turn cannot come (the descriptor ends first), the write fails
+/// with EPIPE.
+void espera_a_vez_de_escrever(int fd_da_vez, const char* const* antes, int num);
+
+/// Once this process's output is all written: wait for its turn if no
+/// write took it (an output of nothing still comes in its place), then
+/// give the next output its turn through `fd_da_proxima` (-1 for none),
+/// which is then closed. Returns false, giving nothing, where the turn
+/// never came.
+bool passa_a_vez(int fd_da_proxima);

@@ -165,7 +165,7 @@ row_help() {
     run $form
     [ "$status" = 0 ] || fail "$form: exit status $status"
     [ ! -s err ] || { cat err; fail "$form: a message"; }
-    [ "$(head -n 1 out)" = "Usage: indexador [OPTION]... [TEXT]" ] || fail "$form: $(head -n 1 out)"
+    [ "$(head -n 1 out)" = "Usage: indexador [OPTION]... [TEXT]..." ] || fail "$form: $(head -n 1 out)"
   done
   ! awk 'length > 79 { print; found = 1 } END { exit !found }' out || fail "lines too wide"
 }
@@ -193,7 +193,11 @@ row_unknown_long_option() { usage_error "unrecognized option '--xyz=1'" --xyz=1;
 row_missing_argument_short() { usage_error "option requires an argument -- 'p'" -p; }
 row_missing_argument_long() { usage_error "option '--frase' requires an argument" texto.txt --frase; }
 row_argument_not_taken() { usage_error "option '--indice' doesn't allow an argument" --indice=1; }
-row_second_operand() { usage_error "extra operand 'b'" a b; }
+row_standard_input_as_two_texts() { usage_error "standard input can be named only once as a text" - a -; }
+row_bad_number_of_texts_at_once() {
+  usage_error "invalid number of texts at once: '0' (1 to 1024)" -j 0
+  usage_error "invalid number of texts at once: '2x' (1 to 1024)" --tarefas=2x
+}
 row_standard_input_twice() {
   usage_error "standard input cannot be both the text and the words" -p - -
 }

@@ -47,7 +47,14 @@ def cases():
          usage("option '--frase' requires an argument", "a opção '--frase' requer um argumento")),
         ("long option given an argument", ["--indice=1"], None, None,
          usage("option '--indice' doesn't allow an argument", "a opção '--indice' não permite argumento")),
-        ("extra operand", ["a", "b"], None, None, usage("extra operand 'b'", "operando a mais 'b'")),
+        ("too many texts", ["t"] * 65537, None, None,
+         usage("more than 65536 texts", "mais de 65536 textos")),
+        ("standard input as two texts", ["-", "a", "-"], None, None,
+         usage("standard input can be named only once as a text",
+               "a entrada padrão só pode ser nomeada uma vez como texto")),
+        ("bad number of texts at once", ["-j", "0"], None, None,
+         usage("invalid number of texts at once: '0' (1 to 1024)",
+               "número inválido de textos de uma vez: '0' (de 1 a 1024)")),
         ("too many -p", many_p, None, None, usage("more than 4096 -p options", "mais de 4096 opções -p")),
         ("-p - twice", ["-p", "-", "-p", "-"], None, None,
          usage("standard input can be read only once by -p -",
@@ -168,8 +175,8 @@ def main():
                 failures += 1
                 print(f"{case[0]} ({language}):\n  want {want!r}\n  got  {got!r}")
     # --help and --version speak the language too; the report does not.
-    for env, help_line, licence in ((c, "Usage: indexador [OPTION]... [TEXT]", "MIT License"),
-                                    (pt, "Uso: indexador [OPÇÃO]... [TEXTO]", "Licença MIT")):
+    for env, help_line, licence in ((c, "Usage: indexador [OPTION]... [TEXT]...", "MIT License"),
+                                    (pt, "Uso: indexador [OPÇÃO]... [TEXTO]...", "Licença MIT")):
         shown = subprocess.run([prog, "--help"], env=env, capture_output=True, text=True).stdout
         version = subprocess.run([prog, "--version"], env=env, capture_output=True, text=True).stdout
         if shown.split("\n")[0] != help_line or version.split("\n")[2].split(" <")[0] != licence:

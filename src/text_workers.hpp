@@ -1,0 +1,31 @@
+// Many texts at once: each made by a process of its own, as many at once
+// as asked, their outputs written in the order given. A process keeps the
+// whole state of one text (the program's tables are in static storage, one
+// text's each), so texts share nothing but the words read before, and
+// memory is that of one run times the processes at once. Each waits for
+// its turn only to write: a text whose output comes at its end (-i) is made
+// while the texts before it are written.
+#pragma once
+
+/// What a process makes of text `k` (from 0), writing its output to
+/// standard output: returns the exit status of that text alone, 0 or 1, or
+/// SAIDA_PERDIDA when its output could not be written.
+using faz_um_texto = int (*)(int k, void* contexto);
+
+/// The exit status a text's process gives when its output was lost.
+inline constexpr int SAIDA_PERDIDA = 3;
+
+/// The processors the program may use (its affinity), at least 1.
+int processadores_do_programa();
+
+/// Make the `num` texts (1 or more), each by `faz(k, contexto)` in a
+/// process of its own, at most `juntos` at once; text k's first write to
+/// standard output waits until every text before it has ended, and is
+/// preceded by the `num_antes` texts `antes(k, ...)` gives (its heading),
+/// written at its turn. The processes start as the earlier ones end, in
+/// order. Returns the exit status: 0 when every text gave 0, 1 otherwise.
+/// Once a text's output is lost, no later text writes, the processes still
+/// running are stopped, and 1 is returned; a text's process ended by
+/// SIGPIPE ends this one the same way.
+int faz_os_textos(int num, int juntos, faz_um_texto faz, void* contexto,
+                  int (*antes)(int k, const char** pedacos, void* contexto));

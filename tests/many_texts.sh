@@ -1,0 +1,103 @@
+#!/bin/sh
+# usage: many_texts.sh PROGRAM WORK
+# Several texts on one command line against each run alone: the headings,
+# the order given and the blank lines between, for -j 1, 2, 64 and the
+# default, the first text large and the rest small so that later ones end
+# first; a missing and an unreadable text among readable ones; standard
+# input among named texts; -i, JSON Lines, -d and the pictures of -g; a
+# write error in the middle of the third text, after which nothing is
+# written.
+set -eu
+prog=$1 work=$2
+export LC_ALL=C
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+fail() { echo "$*"; exit 1; }
+
+printf 'the\nchild\nuniverse\nsea\na\n' >palavras.txt
+awk 'BEGIN { for (i = 0; i < 60000; i++) print "the child of the universe and the sea " i }' >big.txt
+printf 'the sea\n' >one.txt
+printf 'a child\nof the universe\n' >two.txt
+: >empty.txt
+printf 'the last one\n' >last.txt
+texts="big.txt one.txt two.txt empty.txt last.txt"
+
+# expected OPTIONS...: each text's run alone, with its heading, into want.
+expected() {
+  : >want
+  first=1
+  for t in $texts; do
+    [ $first = 1 ] || echo >>want
+    first=0
+    echo "==> $t <==" >>want
+    timeout 60 "$prog" "$@" "$t" >>want 2>/dev/null
+  done
+}
+for options in "" "-i" "-t -n" "-c -i"; do
+  # shellcheck disable=SC2086
+  expected $options
+  for jobs in "" "-j 1" "-j 2" "-j 64"; do
+    # shellcheck disable=SC2086
+    timeout 60 "$prog" $options $jobs $texts >got 2>err || fail "$options $jobs: status $?"
+    cmp want got || fail "$options $jobs: not each text's run alone, in order"
+  done
+done
+echo "several texts: each its run alone, in order, for -j 1, 2, 64 and the default"
+
+# A missing text and a folder among readable ones: their messages, the
+# others whole, status 1.
+mkdir folder
+status=0
+timeout 60 "$prog" -i one.txt missing.txt folder two.txt >got 2>err || status=$?
+[ $status = 1 ] || fail "missing and unreadable: status $status"
+{
+  echo "==> one.txt <=="; "$prog" -i one.txt
+  echo; echo "==> folder <=="; "$prog" -i folder 2>/dev/null || true
+  echo; echo "==> two.txt <=="; "$prog" -i two.txt
+} >want
+cmp want got || fail "missing and unreadable: the others not whole"
+grep -qx 'indexador: missing.txt: No such file or directory' err || fail "no message for missing.txt"
+grep -qx 'indexador: folder: read error: Is a directory' err || fail "no message for folder"
+
+# Standard input among named texts, once; twice is a usage error.
+timeout 60 "$prog" -i one.txt - two.txt <last.txt >got
+{ echo "==> one.txt <=="; "$prog" -i one.txt; echo; echo "==> - <=="; "$prog" -i last.txt
+  echo; echo "==> two.txt <=="; "$prog" -i two.txt; } >want
+cmp want got || fail "standard input among named texts"
+status=0
+timeout 60 "$prog" - one.txt - </dev/null >got 2>err || status=$?
+[ $status = 2 ] || fail "standard input named twice: status $status"
+
+# JSON Lines: a record naming each text before its records.
+timeout 60 "$prog" --json -i one.txt two.txt >got
+{ echo '{"tipo":"arquivo","arquivo":"one.txt"}'; "$prog" --json -i one.txt
+  echo '{"tipo":"arquivo","arquivo":"two.txt"}'; "$prog" --json -i two.txt; } >want
+cmp want got || fail "JSON Lines of several texts"
+
+# -d reads its codes once and decodes each text.
+timeout 60 "$prog" -d '1 1 1 5' one.txt two.txt >got
+{ echo "==> one.txt <=="; "$prog" -d '1 1 1 5' one.txt
+  echo; echo "==> two.txt <=="; "$prog" -d '1 1 1 5' two.txt; } >want
+cmp want got || fail "-d on several texts"
+
+# -g: one picture per text, numbered before the extension.
+timeout 60 "$prog" -i -g p.svg one.txt two.txt >/dev/null
+"$prog" -i -g alone.svg two.txt >/dev/null
+[ -s p.1.svg ] && [ -s p.2.svg ] || fail "no numbered pictures"
+cmp p.2.svg alone.svg || fail "the second picture is not the second text's"
+
+# A write error in the middle of the third text: the output ends there, no
+# later text writes, status 1. The file size limit makes the write fail.
+expected
+size1=$( ("$prog" big.txt; "$prog" one.txt) 2>/dev/null | wc -c)
+limit_blocks=$(((size1 + 200) / 512 + 1))
+status=0
+(trap '' XFSZ; ulimit -f $limit_blocks; exec timeout 60 "$prog" $texts >got 2>err) || status=$?
+[ $status = 1 ] || fail "write error: status $status"
+grep -q '^indexador: write error: File too large$' err || fail "write error: $(cat err)"
+limit=$((limit_blocks * 512))
+[ "$(wc -c <got)" -le $limit ] || fail "write error: more than the limit written"
+head -c "$(wc -c <got)" want | cmp - got || fail "write error: not the output's beginning"
+grep -q '==> empty.txt <==' got && fail "write error: a later text wrote"
+echo "missing, unreadable, standard input, JSON, -d, -g, a write error: as each alone"
