@@ -190,6 +190,19 @@ def main():
             os.remove(mine)
             os.remove(theirs)
 
+    # 64 texts of 1 MB (links to the 1 MB text), and 640 for the memory.
+    many = os.path.join(work, "many")
+    os.makedirs(many, exist_ok=True)
+    shutil.copy(os.path.join(dirs[1], "palavras.txt"), many)
+    names = [f"t{k:03}.txt" for k in range(640)]
+    for n in names:
+        if not os.path.exists(os.path.join(many, n)):
+            os.link(os.path.join(dirs[1], "texto.txt"), os.path.join(many, n))
+    many_output = os.path.join(work, "many_output")
+    run([prog] + names[:64], many, many_output)
+    many_size = os.path.getsize(many_output)
+    os.remove(many_output)
+
     def zero(mb):  # dd writing as many bytes as the report holds, from /dev/zero
         size = os.path.getsize(expected[mb])
         return ["dd", "if=/dev/zero", "bs=1M", "iflag=count_bytes", f"count={size}", "status=none"]
@@ -235,6 +248,11 @@ def main():
                         f"count={json_size}", "status=none"], dirs[10], None, out, None),
         "indexjson10": ([prog, "-i", "--json"], dirs[10], None, out, None),
         "plot10": ([prog, "-g", plot], dirs[10], None, out, None),
+        "many64": ([prog] + names[:64], many, None, out, None),
+        "zeromany64": (["dd", "if=/dev/zero", "bs=1M", "iflag=count_bytes", f"count={many_size}",
+                        "status=none"], many, None, out, None),
+        "manyindex64": ([prog, "-i"] + names[:64], many, None, out, None),
+        "manyindex64j1": ([prog, "-i", "-j", "1"] + names[:64], many, None, out, None),
         "wc10": (["wc", "-w", "texto.txt"], dirs[10], None, out, c_locale),
         "cat10": (["cat", "texto.txt"], dirs[10], None, os.devnull, None),
         "crlf10": ([prog], variants["crlf"], None, out, None),
@@ -312,6 +330,9 @@ def main():
     ratio("indexador --json / dd writing as many bytes", "json10", "zerojson10", 1.2)
     ratio("indexador -i --json / indexador -i", "indexjson10", "index10", 1.10)
     ratio("indexador -g / indexador", "plot10", "prog10", 1.05)
+    ratio("64 texts of 1 MB / dd writing as many bytes", "many64", "zeromany64", 1.15)
+    ratio("64 texts, -i / the same with -j 1", "manyindex64", "manyindex64j1", 0.2,
+          note=f" (at least 5 times faster, on {os.cpu_count()} processors)")
     ratio("CR LF text / plain text", "crlf10", "prog10", 1.10)
     ratio("400-byte lines / plain text", "long10", "prog10", 1.10)
     print(f"{big} MB text:")
@@ -352,6 +373,12 @@ def main():
         drawn = statistics.median(peak_rss(prog, dirs[10], True, ["-g", plot]) for _ in range(5))
         print(f"peak resident size on 10 MB, fixed layout: {plain:.0f} KiB, with -g {drawn:.0f} KiB"
               f"  (difference {drawn - plain:+.0f} KiB; target within 1024)")
+    if have_time:
+        for count in (64, 640):
+            peak = statistics.median(peak_rss(prog, many, False, ["-i", "-j", "15"] + names[:count])
+                                     for _ in range(5))
+            print(f"peak resident size of the largest process, -i -j 15 on {count} texts of 1 MB: "
+                  f"{peak:.0f} KiB (at most 15 such processes at once)")
     heap = {mb: heap_allocations(prog, dirs[mb]) for mb in (1, 10)}
     if None not in heap.values():
         print(f"heap allocations (valgrind): {heap[1]} on 1 MB, {heap[10]} on 10 MB"

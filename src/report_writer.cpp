@@ -89,7 +89,7 @@ void guarda_erro(escritor& e, int erro) {
 // buffer where the system takes it: through the stream, each buffer would
 // go out as two writes, the stream keeping its last partial block for the
 // next. A stream with no descriptor is written through.
-void escreve_no_descritor(escritor& e, const char* dados, std::size_t tam) {
+void escreve_de_fato(escritor& e, const char* dados, std::size_t tam) {
   if (e.fd < 0) {
     if (tam > 0 && erro_ja_visto(e) == 0 && std::fwrite(dados, 1, tam, e.f) != tam)
       guarda_erro(e, errno);
@@ -106,6 +106,77 @@ void escreve_no_descritor(escritor& e, const char* dados, std::size_t tam) {
       guarda_erro(e, errno);
     }
   }
+}
+
+// A process that makes one of several texts writes only in its turn, and
+// keeps what it makes before the turn comes in a reserve of this size, so
+// that texts are made while the one before is written: it is written in
+// one piece when the turn comes; past it, the making waits for the turn.
+constexpr std::size_t TAM_RESERVA = std::size_t{16} * 1024 * 1024;
+
+// The turn of this process's writing: the descriptor it comes through (-1
+// once taken, or where there is none to wait for), what goes out before
+// the output, and the bytes kept meanwhile.
+struct vez_do_processo {
+  int fd = -1;
+  const char* const* antes = nullptr;
+  int num = 0;
+  std::size_t guardados = 0;
+};
+vez_do_processo a_vez;      // NOLINT: set once, by the process that makes a text
+char reserva[TAM_RESERVA];  // NOLINT: touched only by such a process
+
+// Wait for the turn, if this process has one still to wait for. Returns
+// false where it never came.
+bool espera_a_vez_do_processo() {
+  if (a_vez.fd < 0) return true;
+  char ficha = 0;
+  ssize_t n = 0;
+  while ((n = read(a_vez.fd, &ficha, 1)) < 0 && errno == EINTR) {
+  }
+  close(a_vez.fd);
+  a_vez.fd = -1;
+  return n == 1;
+}
+
+// Keep `tam` bytes for the turn, what goes before the output first. False
+// where the reserve cannot take them.
+bool guarda_para_a_vez(const char* dados, std::size_t tam) {
+  if (a_vez.guardados == 0) {
+    for (int k = 0; k < a_vez.num; ++k) {
+      const std::size_t n = std::strlen(a_vez.antes[k]);
+      std::memcpy(reserva + a_vez.guardados, a_vez.antes[k], n);
+      a_vez.guardados += n;
+    }
+    a_vez.num = 0;
+  }
+  if (tam > TAM_RESERVA - a_vez.guardados) return false;
+  if (tam > 0) std::memcpy(reserva + a_vez.guardados, dados, tam);
+  a_vez.guardados += tam;
+  return true;
+}
+
+// Wait for the turn, if this process has one to wait for, and write what
+// was kept for it.
+void toma_a_vez(escritor& e) {
+  if (a_vez.fd < 0) return;
+  guarda_para_a_vez(nullptr, 0);  // at least what goes before the output
+  if (!espera_a_vez_do_processo()) {
+    guarda_erro(e, EPIPE);
+  } else {
+    escreve_de_fato(e, reserva, a_vez.guardados);
+  }
+  a_vez.guardados = 0;
+}
+
+// Write `tam` bytes as escreve_de_fato does; before this process's turn,
+// into the reserve while it takes them.
+void escreve_no_descritor(escritor& e, const char* dados, std::size_t tam) {
+  if (a_vez.fd >= 0) {
+    if (guarda_para_a_vez(dados, tam)) return;
+    toma_a_vez(e);
+  }
+  escreve_de_fato(e, dados, tam);
 }
 
 // Where party `i`'s buffer takes the bytes it makes.
@@ -180,47 +251,6 @@ std::uint64_t deslocamento_de(int fd) {
   return onde < 0 ? 0 : static_cast<std::uint64_t>(onde);
 }
 
-// The turn of this process's first write, when it makes one of several
-// texts: the descriptor it comes through, and what goes out before it.
-struct vez_do_processo {
-  int fd = -1;
-  const char* const* antes = nullptr;
-  int num = 0;
-};
-vez_do_processo a_vez;  // NOLINT: set once, by the process that makes a text
-
-// Wait for the turn, if this process has one still to wait for. Returns
-// false where it never came.
-bool espera_a_vez_do_processo() {
-  if (a_vez.fd < 0) return true;
-  char ficha = 0;
-  ssize_t n = 0;
-  while ((n = read(a_vez.fd, &ficha, 1)) < 0 && errno == EINTR) {
-  }
-  close(a_vez.fd);
-  a_vez.fd = -1;
-  return n == 1;
-}
-
-// Wait for the turn, if this process has one to wait for, and write what
-// goes before the output.
-void toma_a_vez(escritor& e) {
-  if (a_vez.fd < 0) return;
-  if (!espera_a_vez_do_processo()) {
-    guarda_erro(e, EPIPE);
-    return;
-  }
-  for (int k = 0; k < a_vez.num; ++k)
-    escreve_no_descritor(e, a_vez.antes[k], std::strlen(a_vez.antes[k]));
-}
-
-// The output's first write is next: its turn, where it has one to wait
-// for, then where in the file it begins.
-void comeca_a_escrever(escritor& e) {
-  toma_a_vez(e);
-  e.posicao = deslocamento_de(e.fd);
-}
-
 // The rest of the output after its first buffer, `f`: the caller writes
 // that buffer while the thread makes the next, and from then on the two
 // take turns.
@@ -230,12 +260,10 @@ void reveza_com_a_thread(escritor& e, buffer_feito f) {
   sem_init(&e.vez_de_escrever[CHAMADOR], 0, 1);
   sem_init(&e.vez_de_escrever[THREAD], 0, 0);
   if (entrega_ao_ajudante(e.plano, reveza_com_o_chamador, &e)) {
-    comeca_a_escrever(e);
     escreve_na_vez(e, CHAMADOR, f);
     while (enche_na_vez(e, CHAMADOR, &f)) escreve_na_vez(e, CHAMADOR, f);
     espera_o_ajudante(e.plano);
   } else {  // no thread to be had: all made and written here, in one buffer
-    comeca_a_escrever(e);
     escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, f);
     while (!e.acabou && erro_ja_visto(e) == 0)
       escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, enche_buffer(e, CHAMADOR));
@@ -260,15 +288,14 @@ resultado escreve_saida(std::FILE* f, enche_saida enche, void* contexto,
   if (std::fflush(f) != 0) guarda_erro(e, errno);  // what went before goes out first
   e.acabou = false;
   e.levados = 0;
-  // The first buffer is made before the turn is waited for, and with the
-  // helper the second too: they are ready to go when the turn comes.
+  e.posicao = deslocamento_de(e.fd);
   const buffer_feito primeiro = enche_buffer(e, CHAMADOR);
   if (primeiro.ultimo) {
-    comeca_a_escrever(e);
     escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, primeiro);
   } else {
     reveza_com_a_thread(e, primeiro);
   }
+  toma_a_vez(e);  // an output kept for its turn goes out before this returns
   const int erro = erro_ja_visto(e);
   return erro == 0 ? FEITO : resultado{ERRO_DE_ESCRITA, erro};
 }
