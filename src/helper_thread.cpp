@@ -100,7 +100,7 @@ plano_de_threads planeja_threads() {
   }
   if (a.separados)
     a.chamador_fixado = sched_setaffinity(0, sizeof a.cpus_do_chamador, &a.cpus_do_chamador) == 0;
-  return {&a};
+  return {&a, a.separados ? CPU_COUNT(&a.cpus_do_programa) : 2};
 }
 
 void encerra_threads(plano_de_threads plano) {
@@ -114,6 +114,22 @@ void encerra_threads(plano_de_threads plano) {
   sem_destroy(&a->tarefa_feita);
   if (a->chamador_fixado) sched_setaffinity(0, sizeof a->cpus_do_programa, &a->cpus_do_programa);
   a->chamador_fixado = false;
+}
+
+void fixa_o_processo(const plano_de_threads& plano, int k) {
+  const ajudante* a = plano.auxiliar;
+  if (a == nullptr || !a->separados) return;
+  const int n = CPU_COUNT(&a->cpus_do_ajudante);
+  if (n == 0) return;
+  int resta = k % n;
+  for (std::size_t cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &a->cpus_do_ajudante) || resta-- > 0) continue;
+    cpu_set_t so_um;
+    CPU_ZERO(&so_um);
+    CPU_SET(cpu, &so_um);
+    sched_setaffinity(0, sizeof so_um, &so_um);
+    return;
+  }
 }
 
 bool entrega_ao_ajudante(const plano_de_threads& plano, void (*tarefa)(void*), void* argumento) {

@@ -362,6 +362,7 @@ struct varios_textos {
   const lista_palavras* palavras;
   int status;                                    // of the words, read before
   bool com_ajudante;                             // each text's process plans a helper thread
+  int processadores_por_texto;                   // for the parts of one text's index
   char grafico[PATH_MAX + 32];                   // text k's picture, in its process
   char registro[max_texto_json(PATH_MAX) + 64];  // text k's first record in JSON Lines
 };
@@ -402,7 +403,8 @@ int faz_o_texto(int k, void* contexto) {
       fecha_entradas(e, op);
       return 1;
     }
-    const plano_de_threads plano = v.com_ajudante ? planeja_a_corrida(e) : UM_PROCESSADOR;
+    plano_de_threads plano = v.com_ajudante ? planeja_a_corrida(e) : UM_PROCESSADOR;
+    plano.processadores = std::min(plano.processadores, v.processadores_por_texto);
     status = indexa_e_lista(e, op, *v.palavras, status, plano, grafico);
     encerra_threads(plano);
   }
@@ -437,7 +439,7 @@ int cabecalho_do_texto(int k, const char** pedacos, void* contexto) {
 int faz_varios_textos(const opcoes& op) {
   static lista_palavras palavras;
   static varios_textos v;
-  v = {&op, &palavras, 0, false, {}, {}};
+  v = {&op, &palavras, 0, false, 1, {}, {}};
   if (op.num_codigos > 0) {
     if (!le_os_codigos(op)) return ERRO_DE_USO;
   } else {
@@ -456,6 +458,7 @@ int faz_varios_textos(const opcoes& op) {
   // being made at once can have two. Never with -j 1: one processor.
   v.com_ajudante =
       juntos > 1 && (!op.so_indice || 2 * std::min(juntos, op.num_textos) <= processadores);
+  v.processadores_por_texto = std::max(1, processadores / std::min(juntos, op.num_textos));
   const int status = faz_os_textos(op.num_textos, juntos, faz_o_texto, &v, cabecalho_do_texto);
   return fecha_saida(0) != 0 ? 1 : status;
 }
