@@ -1,6 +1,6 @@
 #!/bin/sh
 # A test whose tool is missing must be reported skipped, by name, not left
-# out: configure a tree in which valgrind, python3, groff and strace are
+# out: configure a tree in which valgrind, python3, groff, mandoc and strace are
 # not found, build the program alone, and check what CTest says of each test
 # that needs one of them. Run from the top of the source tree.
 set -eu
@@ -8,7 +8,7 @@ tree=build/notools
 rm -rf "$tree"
 cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DINDEXADOR_VALGRIND= -DINDEXADOR_PYTHON= \
-  -DINDEXADOR_GROFF= -DINDEXADOR_STRACE= >/dev/null
+  -DINDEXADOR_GROFF= -DINDEXADOR_MANDOC= -DINDEXADOR_STRACE= >/dev/null
 cmake --build "$tree" --target indexador >/dev/null
 tools='^(memcheck|reference|man|fault)\.|^e2e\.(huge_single_line|index_full)$'
 ctest --test-dir "$tree" -R "$tools" -j 8 >"$tree/ctest.log" 2>&1 || true
