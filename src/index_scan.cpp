@@ -139,9 +139,10 @@ long long inicio_da_segunda_metade(int fd, long long inicio) {
 
 // The most parts one text is scanned in.
 constexpr int MAX_PARTES = 16;
-// The least of a text each part takes: a process costs a fraction of a
-// millisecond to make, the scan of a megabyte about one.
-constexpr long long MINIMO_POR_PARTE = 1LL << 20;
+// The least of a text each part takes: a process costs about half a
+// millisecond to make and start, and a text of less than three such parts
+// is read as fast in two halves.
+constexpr long long MINIMO_POR_PARTE = 4LL << 20;
 
 // What the scan of one part gives back to the run: the words it met
 // first, with their places, its lines, and how its reading ended.

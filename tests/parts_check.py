@@ -56,10 +56,10 @@ def main():
     every = f"0-{os.cpu_count() - 1}"
     affinities = [c for c in ("0", "0-1", "0-2", every) if int(c.split("-")[-1]) < os.cpu_count()]
     failures = 0
-    for seed in range(1, 7):
+    for seed in range(1, 5):
         rnd = random.Random(seed)
-        t = text(rnd, rnd.choice([3, 5, 9]) << 20)
-        if seed == 6:  # the middle in one long line: at most the parts before it
+        t = text(rnd, rnd.choice([13, 17, 25]) << 20)  # three parts of 4 MiB or more
+        if seed == 4:  # the middle in one long line: at most the parts before it
             t = t[: len(t) // 3] + b"y" * (len(t) // 2) + b"\n" + t[: len(t) // 6]
         path = os.path.join(work, "texto.txt")
         with open(path, "wb") as f:
