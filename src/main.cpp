@@ -17,6 +17,7 @@
 #include "command_line.hpp"
 #include "helper_thread.hpp"
 #include "json_text.hpp"
+#include "line_rules.hpp"
 #include "messages.hpp"
 #include "text_processing.hpp"
 #include "text_workers.hpp"
@@ -223,17 +224,19 @@ plano_de_threads planeja_a_corrida(const entradas& e) {
   return e.texto >= 0 && !eh_texto_curto(e.texto) ? planeja_threads() : UM_PROCESSADOR;
 }
 
-// The most bytes one line of a text takes: its 255 bytes and what ends it
-// (a carriage return and a newline), and a byte-order mark before the first.
-constexpr long long MAIOR_LINHA_EM_BYTES = 512;
+// The most bytes one line of a text takes: the cut and the newline that
+// ends a line at the cut after a carriage return.
+constexpr long long MAIOR_LINHA_EM_BYTES = CORTE + 1;
 
-// The lines the text open at `fd` holds at least, from where it stands:
-// none known unless it is a regular file.
+// The lines the text open at `fd` holds at least, from where it stands (a
+// byte-order mark taken off): none known unless it is a regular file.
 long long linhas_ao_menos(int fd) {
   struct stat st = {};
   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   const off_t aqui = lseek(fd, 0, SEEK_CUR);
-  return aqui < 0 || aqui >= st.st_size ? 0 : (st.st_size - aqui) / MAIOR_LINHA_EM_BYTES;
+  const long long resta =
+      aqui < 0 ? 0 : static_cast<long long>(st.st_size - aqui) - static_cast<long long>(TAM_MARCA);
+  return resta <= 0 ? 0 : resta / MAIOR_LINHA_EM_BYTES;
 }
 
 // The temporary file of the places failed with `erro`: said, and what was
