@@ -1,6 +1,7 @@
 // The JSON strings, the base64 of what is not UTF-8, and decimal numbers.
 #include "json_text.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -178,4 +179,28 @@ char* escreve_decimal(char* p, unsigned long long v) {
   const auto n = static_cast<std::size_t>(fim - d);
   std::memcpy(p, d, n);
   return p + n;
+}
+
+namespace {
+
+// The "arquivo" field of every record, made once; empty for none.
+char campo_do_arquivo[MAX_CAMPO_DO_ARQUIVO];  // NOLINT: set once, by the process of one of several
+                                              // texts
+std::size_t tam_do_campo = 0;                 // NOLINT: the same
+
+}  // namespace
+
+void poe_o_arquivo_nos_registros(const char* nome) {
+  const std::size_t tam = std::min<std::size_t>(std::strlen(nome), MAX_NOME_DE_ARQUIVO);
+  char* p = copia_bytes(campo_do_arquivo, ",\"arquivo\":");
+  p = escreve_texto_json(p, nome, tam);
+  tam_do_campo = static_cast<std::size_t>(p - campo_do_arquivo);
+}
+
+char* escreve_campo_do_arquivo(char* p) {
+  return copia_bytes(p, campo_do_arquivo, tam_do_campo);
+}
+
+bool ha_campo_do_arquivo() {
+  return tam_do_campo > 0;
 }

@@ -19,6 +19,27 @@ constexpr std::size_t max_texto_json(std::size_t n) {
   return 6 * n + 16;
 }
 
+/// The longest name a record's "arquivo" field holds: a text of a longer
+/// name cannot be opened, and writes no record.
+inline constexpr std::size_t MAX_NOME_DE_ARQUIVO = 4096;
+
+/// The most bytes the "arquivo" field takes, its comma and its name as
+/// escreve_texto_json writes it.
+inline constexpr std::size_t MAX_CAMPO_DO_ARQUIVO =
+    sizeof ",\"arquivo\":" + max_texto_json(MAX_NOME_DE_ARQUIVO);
+
+/// From now on, every record carries ,"arquivo":NOME after its "tipo", the
+/// name cut to MAX_NOME_DE_ARQUIVO bytes: the text of several it is from.
+void poe_o_arquivo_nos_registros(const char* nome);
+
+/// The field ,"arquivo":NOME where poe_o_arquivo_nos_registros gave one,
+/// nothing otherwise, at `p` (at most MAX_CAMPO_DO_ARQUIVO bytes).
+/// Returns the end of what was written.
+char* escreve_campo_do_arquivo(char* p);
+
+/// Whether poe_o_arquivo_nos_registros gave a name.
+bool ha_campo_do_arquivo();
+
 /// The length of the valid UTF-8 character that starts at s[i], of the `n`
 /// bytes at `s` (i below n), or 0 where none does.
 std::size_t caractere_em(const char* s, std::size_t i, std::size_t n);

@@ -363,11 +363,10 @@ int le_as_palavras(const opcoes& op, entradas* e, lista_palavras* palavras) {
 struct varios_textos {
   const opcoes* op;
   const lista_palavras* palavras;
-  int status;                                    // of the words, read before
-  bool com_ajudante;                             // each text's process plans a helper thread
-  int processadores_por_texto;                   // for the parts of one text's index
-  char grafico[PATH_MAX + 32];                   // text k's picture, in its process
-  char registro[max_texto_json(PATH_MAX) + 64];  // text k's first record in JSON Lines
+  int status;                   // of the words, read before
+  bool com_ajudante;            // each text's process plans a helper thread
+  int processadores_por_texto;  // for the parts of one text's index
+  char grafico[PATH_MAX + 32];  // text k's picture, in its process
 };
 
 // The picture's file of text k (from 0) of several: the name given with
@@ -390,6 +389,7 @@ int faz_o_texto(int k, void* contexto) {
   varios_textos& v = *static_cast<varios_textos*>(contexto);
   opcoes op = *v.op;
   op.texto = op.textos[k];
+  if (op.em_json) poe_o_arquivo_nos_registros(op.texto);
   int status = v.status;
   if (op.num_codigos > 0) {
     status = decodifica_o_texto(op);
@@ -415,23 +415,13 @@ int faz_o_texto(int k, void* contexto) {
 }
 
 // What goes before text k's output: "==> NAME <==" on a line, with a blank
-// line before it but before the first; in JSON Lines, whose lines are all
-// records, the record {"tipo":"arquivo","arquivo":NAME}.
+// line before it but before the first; nothing in JSON Lines, whose lines
+// are all records, each naming its text.
 int cabecalho_do_texto(int k, const char** pedacos, void* contexto) {
-  varios_textos& v = *static_cast<varios_textos*>(contexto);
-  const char* nome = v.op->textos[k];
-  if (v.op->em_json) {
-    // A longer name cannot be opened, and its text writes nothing.
-    const std::size_t tam = std::min<std::size_t>(std::strlen(nome), PATH_MAX);
-    char* p = copia_bytes(v.registro, "{\"tipo\":\"arquivo\",\"arquivo\":");
-    p = escreve_texto_json(p, nome, tam);
-    p = copia_bytes(p, "}\n");
-    *p = '\0';
-    pedacos[0] = v.registro;
-    return 1;
-  }
+  const varios_textos& v = *static_cast<varios_textos*>(contexto);
+  if (v.op->em_json) return 0;
   pedacos[0] = k == 0 ? "==> " : "\n==> ";
-  pedacos[1] = nome;
+  pedacos[1] = v.op->textos[k];
   pedacos[2] = " <==\n";
   return 3;
 }
@@ -442,7 +432,7 @@ int cabecalho_do_texto(int k, const char** pedacos, void* contexto) {
 int faz_varios_textos(const opcoes& op) {
   static lista_palavras palavras;
   static varios_textos v;
-  v = {&op, &palavras, 0, false, 1, {}, {}};
+  v = {&op, &palavras, 0, false, 1, {}};
   if (op.num_codigos > 0) {
     if (!le_os_codigos(op)) return ERRO_DE_USO;
   } else {

@@ -248,11 +248,12 @@ template <bool CARACTERES, bool TODAS>
 }
 
 // The room a line's record of --json may take: its fields, its text with
-// every byte escaped, and at most 128 words whose bytes add up to 255, each
-// with its fields and every byte escaped.
-constexpr std::size_t MAX_REGISTRO_DE_LINHA =
-    64 + max_texto_json(TAM_TEXTO) + std::size_t{6} * TAM_TEXTO + 128 * (40 + max_texto_json(0));
-static_assert(MAX_REGISTRO_DE_LINHA <= 2 * MAX_PEDACO, "a line's record fits in two pieces");
+// every byte escaped, at most 128 words whose bytes add up to 255, each
+// with its fields and every byte escaped, and the name of its text.
+constexpr std::size_t MAX_REGISTRO_DE_LINHA = 64 + max_texto_json(TAM_TEXTO) +
+                                              std::size_t{6} * TAM_TEXTO +
+                                              128 * (40 + max_texto_json(0)) + MAX_CAMPO_DO_ARQUIVO;
+static_assert(MAX_REGISTRO_DE_LINHA <= TAM_SAIDA / 16, "many line records fit in a buffer");
 
 // What ends a word's object in --json for every column, 1 to 255:
 // "\",\"col\":C}", made at compile time, copied as one block (the bytes
@@ -306,13 +307,19 @@ template <bool CARACTERES>
   relatorio_em_curso& r = *static_cast<relatorio_em_curso*>(contexto);
   palavras_da_varredura& importantes = r.importantes;
   static char copia_da_linha[TAM_TEXTO + 2 * FOLGA];
+  const bool com_arquivo = ha_campo_do_arquivo();  // each record names its text
   numero_linha n = r.n;  // kept where the loop can hold it, and stored back at the end
   mapa_linha mapa;
   char* p = dados;
   for (; TAM_SAIDA - static_cast<std::size_t>(p - dados) >= MAX_REGISTRO_DE_LINHA;
        ++r.lin, passa_a_proxima_linha(n)) {
     char* const registro = p;
-    p = copia_bytes(p, "{\"tipo\":\"linha\",\"lin\":");
+    if (com_arquivo) {
+      p = copia_bytes(p, "{\"tipo\":\"linha\"");
+      p = copia_bytes(escreve_campo_do_arquivo(p), ",\"lin\":");
+    } else {
+      p = copia_bytes(p, "{\"tipo\":\"linha\",\"lin\":");
+    }
     p = copia_numero(p, n, n.inicio) - 1;  // no space of its own
     p = copia_bytes(p, ",\"texto\":\"");
     // The line is read straight into its place in the record, as the
@@ -518,7 +525,7 @@ struct frases_json_em_curso {
 
 // Bytes of a phrase's text written at once: a multiple of 3, for base64.
 constexpr std::size_t PEDACO_DE_TEXTO = std::size_t{3} * 1024;
-constexpr std::size_t MAX_PASSO_JSON = 6 * PEDACO_DE_TEXTO + TAM_TEXTO + 64;
+constexpr std::size_t MAX_PASSO_JSON = 6 * PEDACO_DE_TEXTO + TAM_TEXTO + 64 + MAX_CAMPO_DO_ARQUIVO;
 
 // The next piece of the phrase's text, at `p`; returns its end.
 char* escreve_pedaco_da_frase(frases_json_em_curso& f, char* p) {
@@ -564,7 +571,9 @@ char* escreve_passo_json_da_frase(frases_json_em_curso& f, char* p) {
       f.utf8 = eh_utf8_valido(frase, f.tam);
       f.feito = 0;
       f.fase = frases_json_em_curso::TEXTO;
-      p = copia_bytes(p, "{\"tipo\":\"frase\",\"frase\":");
+      p = copia_bytes(p, "{\"tipo\":\"frase\"");
+      p = escreve_campo_do_arquivo(p);
+      p = copia_bytes(p, ",\"frase\":");
       return f.utf8 ? copia_bytes(p, "\"") : copia_bytes(p, "{\"bytes\":\"");
     }
     case frases_json_em_curso::TEXTO:

@@ -117,8 +117,8 @@ constexpr char CABECALHO_DO_INDICE[] = "Indice da primeira ocorrencia das palavr
 // Room for the widest line of the listing (the longest word, " lin:", a
 // line number of 20 digits, " col:", a column and the newline), and for
 // the heading with its rules.
-constexpr std::size_t MAX_LINHA_DA_LISTAGEM = 2048;
-static_assert(MAX_LINHA_DA_LISTAGEM > 64 + max_texto_json(TAM_MAX_PALAVRA),
+constexpr std::size_t MAX_LINHA_DA_LISTAGEM = 2048 + MAX_CAMPO_DO_ARQUIVO;
+static_assert(MAX_LINHA_DA_LISTAGEM > 64 + max_texto_json(TAM_MAX_PALAVRA) + MAX_CAMPO_DO_ARQUIVO,
               "the widest record of an entry's word, for --json, fits in the room");
 static_assert(MAX_LINHA_DA_LISTAGEM > TAM_MAX_PALAVRA + sizeof " lin:" + 20 + sizeof " col:" + 11,
               "the widest listing line fits in the room");
@@ -216,7 +216,9 @@ char* escreve_lugares(listagem_com_lugares& l, char* p, const char* fim) {
 // The start of an entry's record of --json: its word, its first place,
 // and the opening of its places where they follow.
 char* abre_registro_da_entrada(const listagem_com_lugares& l, const palavra_indice& e, char* p) {
-  p = copia_bytes(p, "{\"tipo\":\"indice\",\"palavra\":");
+  p = copia_bytes(p, "{\"tipo\":\"indice\"");
+  p = escreve_campo_do_arquivo(p);
+  p = copia_bytes(p, ",\"palavra\":");
   p = escreve_texto_json(p, e.palavra, std::strlen(e.palavra));
   p = copia_bytes(p, ",\"lin\":");
   p = escreve_decimal(p, static_cast<unsigned long long>(e.lin));

@@ -4,7 +4,8 @@
 # the order given and the blank lines between, for -j 1, 2, 64 and the
 # default, the first text large and the rest small so that later ones end
 # first; a missing and an unreadable text among readable ones; standard
-# input among named texts; -i, JSON Lines, -d and the pictures of -g; a
+# input among named texts; -i, JSON Lines (each record naming its text),
+# -d and the pictures of -g; a
 # write error in the middle of the third text, after which nothing is
 # written.
 set -eu
@@ -69,11 +70,15 @@ status=0
 timeout 60 "$prog" - one.txt - </dev/null >got 2>err || status=$?
 [ $status = 2 ] || fail "standard input named twice: status $status"
 
-# JSON Lines: a record naming each text before its records.
-timeout 60 "$prog" --json -i one.txt two.txt >got
-{ echo '{"tipo":"arquivo","arquivo":"one.txt"}'; "$prog" --json -i one.txt
-  echo '{"tipo":"arquivo","arquivo":"two.txt"}'; "$prog" --json -i two.txt; } >want
-cmp want got || fail "JSON Lines of several texts"
+# JSON Lines: every record names its text, after its "tipo"; no heading.
+names() { sed "s/^{\"tipo\":\"\([a-z]*\)\"/{\"tipo\":\"\1\",\"arquivo\":\"$1\"/"; }
+for options in "--json" "--json -i -t -n"; do
+  # shellcheck disable=SC2086
+  timeout 60 "$prog" $options one.txt two.txt >got
+  # shellcheck disable=SC2086
+  { "$prog" $options one.txt | names one.txt; "$prog" $options two.txt | names two.txt; } >want
+  cmp want got || fail "JSON Lines of several texts, $options"
+done
 
 # -d reads its codes once and decodes each text.
 timeout 60 "$prog" -d '1 1 1 5' one.txt two.txt >got
