@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <semaphore.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstddef>
@@ -33,7 +34,9 @@ struct ajudante {
 
 namespace {
 
-ajudante o_ajudante;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// The helpers: the first is the run's one helper; the others start only
+// for the parts of one text's index.
+ajudante os_ajudantes[MAX_AJUDANTES];  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 // Wait for `s`, a signal's interruption waited through.
 void espera_semaforo(sem_t* s) {
@@ -85,56 +88,77 @@ bool cria_thread(ajudante& a) {
   return ok;
 }
 
+// The set of the `k`-th (from 0) processor of `de` alone.
+cpu_set_t so_o_processador(const cpu_set_t& de, int k) {
+  cpu_set_t um;
+  CPU_ZERO(&um);
+  for (std::size_t cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &de) && k-- == 0) {
+      CPU_SET(cpu, &um);
+      break;
+    }
+  }
+  return um;
+}
+
+// Start helper `h`; false where its thread cannot be had.
+bool inicia_ajudante(ajudante& h) {
+  h.ocupado = false;
+  sem_init(&h.ha_tarefa, 0, 0);
+  sem_init(&h.tarefa_feita, 0, 0);
+  if (cria_thread(h)) return true;
+  sem_destroy(&h.ha_tarefa);
+  sem_destroy(&h.tarefa_feita);
+  return false;
+}
+
+// End helper `h`, idle.
+void encerra_ajudante(ajudante& h) {
+  assert(!h.ocupado && "the helper's task was not waited for");
+  h.tarefa = nullptr;
+  sem_post(&h.ha_tarefa);
+  pthread_join(h.thread, nullptr);
+  sem_destroy(&h.ha_tarefa);
+  sem_destroy(&h.tarefa_feita);
+}
+
 }  // namespace
 
-plano_de_threads planeja_threads() {
-  ajudante& a = o_ajudante;
+plano_de_threads planeja_threads(int ajudantes) {
+  ajudante& a = os_ajudantes[0];
   if (!separa_processadores(a)) return UM_PROCESSADOR;
-  a.ocupado = false;
-  sem_init(&a.ha_tarefa, 0, 0);
-  sem_init(&a.tarefa_feita, 0, 0);
-  if (!cria_thread(a)) {
-    sem_destroy(&a.ha_tarefa);
-    sem_destroy(&a.tarefa_feita);
-    return UM_PROCESSADOR;
+  int n = 1;
+  if (ajudantes > 1 && a.separados) {
+    n = std::clamp(std::min(ajudantes, CPU_COUNT(&a.cpus_do_ajudante)), 1, MAX_AJUDANTES);
   }
+  // Several: each on a processor of its own, the caller's not among them.
+  const cpu_set_t outros = a.cpus_do_ajudante;
+  int iniciados = 0;
+  for (int k = 0; k < n; ++k) {
+    ajudante& h = os_ajudantes[k];
+    if (k > 0) h.separados = true;
+    if (n > 1) h.cpus_do_ajudante = so_o_processador(outros, k);
+    if (!inicia_ajudante(h)) break;
+    ++iniciados;
+  }
+  if (iniciados == 0) return UM_PROCESSADOR;
   if (a.separados)
     a.chamador_fixado = sched_setaffinity(0, sizeof a.cpus_do_chamador, &a.cpus_do_chamador) == 0;
-  return {&a, a.separados ? CPU_COUNT(&a.cpus_do_programa) : 2};
+  return {&a, iniciados};
 }
 
 void encerra_threads(plano_de_threads plano) {
   ajudante* a = plano.auxiliar;
   if (a == nullptr) return;
-  assert(!a->ocupado && "the helper's task was not waited for");
-  a->tarefa = nullptr;
-  sem_post(&a->ha_tarefa);
-  pthread_join(a->thread, nullptr);
-  sem_destroy(&a->ha_tarefa);
-  sem_destroy(&a->tarefa_feita);
+  for (int k = 0; k < plano.num_auxiliares; ++k) encerra_ajudante(a[k]);
   if (a->chamador_fixado) sched_setaffinity(0, sizeof a->cpus_do_programa, &a->cpus_do_programa);
   a->chamador_fixado = false;
 }
 
-void fixa_o_processo(const plano_de_threads& plano, int k) {
-  const ajudante* a = plano.auxiliar;
-  if (a == nullptr || !a->separados) return;
-  const int n = CPU_COUNT(&a->cpus_do_ajudante);
-  if (n == 0) return;
-  int resta = k % n;
-  for (std::size_t cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (!CPU_ISSET(cpu, &a->cpus_do_ajudante) || resta-- > 0) continue;
-    cpu_set_t so_um;
-    CPU_ZERO(&so_um);
-    CPU_SET(cpu, &so_um);
-    sched_setaffinity(0, sizeof so_um, &so_um);
-    return;
-  }
-}
-
-bool entrega_ao_ajudante(const plano_de_threads& plano, void (*tarefa)(void*), void* argumento) {
-  ajudante* a = plano.auxiliar;
-  if (a == nullptr) return false;
+bool entrega_ao_ajudante_numero(const plano_de_threads& plano, int k, void (*tarefa)(void*),
+                                void* argumento) {
+  if (plano.auxiliar == nullptr || k < 0 || k >= plano.num_auxiliares) return false;
+  ajudante* a = plano.auxiliar + k;
   assert(!a->ocupado && "one task at a time on the helper thread");
   a->ocupado = true;
   a->tarefa = tarefa;
@@ -143,10 +167,19 @@ bool entrega_ao_ajudante(const plano_de_threads& plano, void (*tarefa)(void*), v
   return true;
 }
 
-void espera_o_ajudante(const plano_de_threads& plano) {
-  ajudante* a = plano.auxiliar;
-  assert(a != nullptr && a->ocupado && "a task to wait for");
-  if (a == nullptr) return;
+void espera_o_ajudante_numero(const plano_de_threads& plano, int k) {
+  assert(plano.auxiliar != nullptr && k < plano.num_auxiliares && "a helper to wait for");
+  if (plano.auxiliar == nullptr) return;
+  ajudante* a = plano.auxiliar + k;
+  assert(a->ocupado && "a task to wait for");
   espera_semaforo(&a->tarefa_feita);
   a->ocupado = false;
+}
+
+bool entrega_ao_ajudante(const plano_de_threads& plano, void (*tarefa)(void*), void* argumento) {
+  return entrega_ao_ajudante_numero(plano, 0, tarefa, argumento);
+}
+
+void espera_o_ajudante(const plano_de_threads& plano) {
+  espera_o_ajudante_numero(plano, 0);
 }

@@ -1,16 +1,12 @@
 // The index's own scan.
 #include "index_scan.hpp"
 
-#include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstring>
 
 #include "byte_class.hpp"
@@ -135,24 +131,10 @@ long long inicio_da_segunda_metade(int fd, long long inicio) {
   return depois >= 0 && depois < st.st_size ? depois : -1;
 }
 
-// --- Many parts, each scanned by a process of its own ---
+// --- Many parts, each on a helper thread of its own ---
 
-// The most parts one text is scanned in.
-constexpr int MAX_PARTES = 16;
-// The least of a text each part takes: a process costs about half a
-// millisecond to make and start, and a text of less than three such parts
-// is read as fast in two halves.
-constexpr long long MINIMO_POR_PARTE = 4LL << 20;
-
-// What the scan of one part gives back to the run: the words it met
-// first, with their places, its lines, and how its reading ended.
-struct resultado_da_parte {
-  long long linhas;
-  long long linhas_cortadas;
-  int erro;
-  int num_achadas;
-  palavras_da_varredura::achada achadas[MAX_PALAVRAS];
-};
+// The most parts one text is scanned in: the caller's and the helpers'.
+constexpr int MAX_PARTES = MAX_AJUDANTES + 1;
 
 // Where each part of the text in the regular file open at `fd`, read from
 // `inicio` on, begins: `cortes[0]` at `inicio`, each other at the first
@@ -174,144 +156,68 @@ int corta_em_partes(int fd, long long inicio, int maximo, long long* cortes) {
   return n;
 }
 
-// Scan the part of the text open at `fd` that begins at `inicio` and holds
-// `tam` bytes, into `r`.
-void escaneia_a_parte(int fd, long long inicio, long long tam, const lista_palavras& palavras,
-                      resultado_da_parte* r) {
-  static leitor_linhas leitor;
-  static parte_do_texto parte;
-  inicia_leitor_em(&leitor, fd, inicio);
-  limita_leitor(&leitor, tam);
-  parte.leitor = &leitor;
-  parte.lista = &palavras;
-  parte.lugares = nullptr;
-  parte.grafico = nullptr;
-  indexa_parte<false>(&parte);
-  r->linhas = parte.linhas;
-  r->linhas_cortadas = leitor.linhas_cortadas;
-  r->erro = leitor.erro;
-  r->num_achadas = parte.importantes.num_achadas;
-  std::memcpy(r->achadas, parte.importantes.achadas, sizeof r->achadas);
+// Part `k` (from 1) of the text open at `fd`, from `cortes[k]` to
+// `cortes[fim]`, made ready to scan with its own reader.
+void prepara_a_parte(parte_do_texto* parte, leitor_linhas* leitor, int fd, const long long* cortes,
+                     int k, int fim, const lista_palavras& palavras) {
+  inicia_leitor_em(leitor, fd, cortes[k]);
+  limita_leitor(leitor, cortes[fim] - cortes[k]);
+  parte->leitor = leitor;
+  parte->lista = &palavras;
+  parte->lugares = nullptr;
+  parte->grafico = nullptr;
 }
 
-// In a part's process: scan its bytes, from `inicio` for `tam`, and give
-// back what it met through `fd`.
-[[noreturn]] void escaneia_no_processo(int fd_texto, long long inicio, long long tam,
-                                       const lista_palavras& palavras, int fd, pid_t pai,
-                                       const plano_de_threads& plano, int k) {
-  prctl(PR_SET_PDEATHSIG, SIGKILL);  // no process outlives the run
-  if (getppid() != pai) _exit(1);
-  fixa_o_processo(plano, k);
-  static resultado_da_parte r;
-  escaneia_a_parte(fd_texto, inicio, tam, palavras, &r);
-  const auto* p = static_cast<const char*>(static_cast<const void*>(&r));
-  std::size_t resta = sizeof r;
-  while (resta > 0) {
-    const ssize_t n = write(fd, p, resta);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) _exit(1);
-    p += n;
-    resta -= static_cast<std::size_t>(n);
-  }
-  _exit(0);
-}
-
-// Read part's result from `fd` and wait for its process `pid`. Returns
-// false where it gave none whole.
-bool recebe_a_parte(int fd, pid_t pid, resultado_da_parte* r) {
-  auto* p = static_cast<char*>(static_cast<void*>(r));
-  std::size_t resta = sizeof *r;
-  while (resta > 0) {
-    const ssize_t n = read(fd, p, resta);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    p += n;
-    resta -= static_cast<std::size_t>(n);
-  }
-  close(fd);
-  int estado = 0;
-  while (waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
-  }
-  return resta == 0 && WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
-}
-
-// The words met in a later part, taken into `a` as junta_a_parte_seguinte does.
-void junta_o_resultado(palavras_da_varredura* a, const resultado_da_parte& r,
-                       long long linhas_antes) {
-  for (int k = 0; k < r.num_achadas; ++k) {
-    const palavras_da_varredura::achada& x = r.achadas[k];
-    if (a->nao_vistas.nao_vista[x.slot]) {
-      a->nao_vistas.nao_vista[x.slot] = false;
-      a->achadas[a->num_achadas++] = {x.slot, x.col, x.lin + linhas_antes};
-    }
-  }
-}
-
-// The index alone of a large regular file, with the columns in bytes and
-// no place kept, in as many parts as the plan's processors and the text's
-// size allow (at least three): every part but the first scanned by a
-// process of its own while the caller scans the first, and the words
-// each met taken in order, their lines counted on, as junta_a_parte_seguinte
-// does with two halves. A read error ends the text where it struck.
-// Returns false, having read nothing, where it cannot be split so or no
-// process can be made: the caller scans it another way.
+// The index alone of a large regular file, no place kept or marked, in as
+// many parts as the plan has helpers for and the text's size allows (at
+// least three): every part but the first scanned by a helper of its own
+// while the caller scans the first, and the words each met taken in order,
+// their lines counted on, as with two halves. Parts no helper took are the
+// caller's, after its first. A read error ends the text where it struck.
+// Returns false, having read nothing, where it is not split so.
+template <bool CARACTERES>
 bool indexa_em_muitas_partes(leitor_linhas& leitor, const lista_palavras& palavras,
                              indice* indice_palavras, const plano_de_threads& plano) {
   static long long cortes[MAX_PARTES + 1];
-  static pid_t pids[MAX_PARTES];
-  static int fds[MAX_PARTES];
-  static parte_do_texto primeira;
-  static resultado_da_parte r;
-  const int maximo = std::min(plano.processadores, MAX_PARTES);
+  static leitor_linhas leitores[MAX_PARTES];
+  static parte_do_texto partes[MAX_PARTES];
+  const int maximo = std::min(plano.num_auxiliares + 1, MAX_PARTES);
   if (maximo < 3) return false;
-  const int partes = corta_em_partes(leitor.fd, lseek(leitor.fd, 0, SEEK_CUR), maximo, cortes);
-  if (partes < 3) return false;
-  int feitas = 1;
-  for (; feitas < partes; ++feitas) {
-    int canal[2];
-    if (pipe2(canal, O_CLOEXEC) != 0) break;
-    const pid_t pai = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(canal[0]);
-      escaneia_no_processo(leitor.fd, cortes[feitas], cortes[feitas + 1] - cortes[feitas], palavras,
-                           canal[1], pai, plano, feitas - 1);
-    }
-    close(canal[1]);
-    if (pid < 0) {
-      close(canal[0]);
+  const int n = corta_em_partes(leitor.fd, lseek(leitor.fd, 0, SEEK_CUR), maximo, cortes);
+  if (n < 3) return false;
+  int entregues = 1;  // the parts on their way: the first is the caller's
+  for (; entregues < n; ++entregues) {
+    const int k = entregues;
+    prepara_a_parte(&partes[k], &leitores[k], leitor.fd, cortes, k, k + 1, palavras);
+    if (!entrega_ao_ajudante_numero(plano, k - 1, indexa_parte_ao_lado<CARACTERES>, &partes[k]))
       break;
-    }
-    pids[feitas] = pid;
-    fds[feitas] = canal[0];
   }
   limita_leitor(&leitor, cortes[1] - cortes[0]);
-  primeira.leitor = &leitor;
-  primeira.lista = &palavras;
-  primeira.lugares = nullptr;
-  primeira.grafico = nullptr;
-  indexa_parte<false>(&primeira);
-  long long linhas = primeira.linhas;
+  partes[0].leitor = &leitor;
+  partes[0].lista = &palavras;
+  partes[0].lugares = nullptr;
+  partes[0].grafico = nullptr;
+  indexa_parte<CARACTERES>(&partes[0]);
+  const int ultima = entregues < n ? entregues : n - 1;
+  if (entregues < n) {
+    prepara_a_parte(&partes[entregues], &leitores[entregues], leitor.fd, cortes, entregues, n,
+                    palavras);
+    indexa_parte<CARACTERES>(&partes[entregues]);
+  }
+  long long linhas = partes[0].linhas;
   bool acabou = leitor.erro != 0;
-  // The parts no process could be made for are scanned here, as one, last.
-  for (int k = 1; k <= feitas && k < partes; ++k) {
-    const bool recebida = k < feitas && recebe_a_parte(fds[k], pids[k], &r);
+  for (int k = 1; k <= ultima; ++k) {
+    if (k < entregues) espera_o_ajudante_numero(plano, k - 1);
     if (acabou) continue;
-    if (k == feitas) {
-      escaneia_a_parte(leitor.fd, cortes[k], cortes[partes] - cortes[k], palavras, &r);
-    } else if (!recebida) {
-      r = {};
-      r.erro = EIO;  // the part's process ended without a word: its bytes were not read
-    }
-    junta_o_resultado(&primeira.importantes, r, linhas);
-    linhas += r.linhas;
-    leitor.linhas_cortadas += r.linhas_cortadas;  // no line spans two parts
-    leitor.erro = r.erro;
-    acabou = r.erro != 0;
+    junta_a_parte_seguinte(&partes[0].importantes, partes[k].importantes, linhas);
+    linhas += partes[k].linhas;
+    leitor.linhas_cortadas += leitores[k].linhas_cortadas;  // no line spans two parts
+    leitor.erro = leitores[k].erro;
+    acabou = leitor.erro != 0;
   }
   // The descriptor left where one scan would leave it.
-  if (!acabou) lseek(leitor.fd, cortes[partes], SEEK_SET);
-  poe_achadas_no_indice(&primeira.importantes, indice_palavras);
+  if (!acabou) lseek(leitor.fd, cortes[n], SEEK_SET);
+  poe_achadas_no_indice(&partes[0].importantes, indice_palavras);
   return true;
 }
 
@@ -381,8 +287,9 @@ void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras,
                           bool em_caracteres, const plano_de_threads& plano,
                           lugares_das_palavras* lugares, marcas_do_grafico* grafico) {
   // Where no place is kept or marked, a large text goes in many parts.
-  if (!em_caracteres && lugares == nullptr && grafico == nullptr &&
-      indexa_em_muitas_partes(leitor, palavras, ind, plano)) {
+  if (lugares == nullptr && grafico == nullptr &&
+      (em_caracteres ? indexa_em_muitas_partes<true>(leitor, palavras, ind, plano)
+                     : indexa_em_muitas_partes<false>(leitor, palavras, ind, plano))) {
     return;
   }
   // Made twice, so that counting characters costs nothing when the columns
@@ -392,4 +299,11 @@ void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras,
   } else {
     indexa_em_partes<false>(leitor, palavras, ind, plano, lugares, grafico);
   }
+}
+
+int ajudantes_para_o_indice(int fd) {
+  struct stat st = {};
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 1;
+  const long long partes = static_cast<long long>(st.st_size) / MINIMO_POR_PARTE;
+  return partes < 3 ? 1 : static_cast<int>(std::min<long long>(partes, MAX_PARTES) - 1);
 }

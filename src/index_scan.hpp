@@ -25,3 +25,14 @@
 void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras, indice* ind,
                           bool em_caracteres, const plano_de_threads& plano,
                           lugares_das_palavras* lugares, marcas_do_grafico* grafico = nullptr);
+
+/// The least of a text each of its parts takes, where the index alone of
+/// a large file is scanned in more parts than two.
+inline constexpr long long MINIMO_POR_PARTE = 512LL << 10;
+
+/// The helper threads the index alone of the text open at `fd` can use:
+/// one part per helper besides the caller's, each of MINIMO_POR_PARTE or
+/// more, where it is a regular file of three such parts or more; 1 (two
+/// halves, where it is large enough) otherwise. For the top of the run,
+/// which plans the threads.
+int ajudantes_para_o_indice(int fd);

@@ -16,6 +16,7 @@
 #include "byte_copy.hpp"
 #include "command_line.hpp"
 #include "helper_thread.hpp"
+#include "index_scan.hpp"
 #include "json_text.hpp"
 #include "line_rules.hpp"
 #include "messages.hpp"
@@ -219,9 +220,14 @@ bool eh_texto_curto(int fd) {
 
 // The processors the run uses, decided here once for all of it: two where
 // there is a text to scan that is not a short regular file and the
-// program may use two.
-plano_de_threads planeja_a_corrida(const entradas& e) {
-  return e.texto >= 0 && !eh_texto_curto(e.texto) ? planeja_threads() : UM_PROCESSADOR;
+// program may use two; for the index alone of a large file, with no place
+// kept or marked, as many as its parts, at most `maximo` helpers.
+plano_de_threads planeja_a_corrida(const entradas& e, const opcoes& op,
+                                   int maximo = MAX_AJUDANTES) {
+  if (e.texto < 0 || eh_texto_curto(e.texto)) return UM_PROCESSADOR;
+  const bool em_partes = op.so_indice && !op.todas && !op.conta && op.grafico == nullptr;
+  const int ajudantes = em_partes ? ajudantes_para_o_indice(e.texto) : 1;
+  return planeja_threads(std::max(1, std::min(ajudantes, maximo)));
 }
 
 // The most bytes one line of a text takes: the cut and the newline that
@@ -406,8 +412,8 @@ int faz_o_texto(int k, void* contexto) {
       fecha_entradas(e, op);
       return 1;
     }
-    plano_de_threads plano = v.com_ajudante ? planeja_a_corrida(e) : UM_PROCESSADOR;
-    plano.processadores = std::min(plano.processadores, v.processadores_por_texto);
+    const plano_de_threads plano =
+        v.com_ajudante ? planeja_a_corrida(e, op, v.processadores_por_texto - 1) : UM_PROCESSADOR;
     status = indexa_e_lista(e, op, *v.palavras, status, plano, grafico);
     encerra_threads(plano);
   }
@@ -482,7 +488,7 @@ int main(int argc, char* argv[]) {
     if (grafico >= 0) close(grafico);
     return 1;
   }
-  const plano_de_threads plano = planeja_a_corrida(e);
+  const plano_de_threads plano = planeja_a_corrida(e, op);
   status = indexa_e_lista(e, op, palavras, status, plano, grafico);
   encerra_threads(plano);
   return status;

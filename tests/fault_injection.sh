@@ -121,6 +121,14 @@ if [ "$when" = last ]; then
   cpu=$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')
   pin="taskset -c $cpu"
 fi
+# The index alone of a large text is read in two halves on two processors,
+# and in more parts on more: the cases of the two halves run on two.
+if [ "$file" = index ]; then
+  command -v taskset >/dev/null 2>&1 || { echo "taskset not found: skipped"; exit 77; }
+  two=$(taskset -pc $$ | sed 's/.*: *//' | tr ',' '\n' |
+    awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); c++) print c }' | head -2 | paste -sd,)
+  case $two in *,*) pin="taskset -c $two" ;; *) echo "two processors cannot be had: skipped"; exit 77 ;; esac
+fi
 case $file in
   texto | palavras)
     name=$file.txt
