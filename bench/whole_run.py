@@ -258,6 +258,8 @@ def main():
         "crlf10": ([prog], variants["crlf"], None, out, None),
         "long10": ([prog], variants["long_lines"], None, out, None),
         "progbig": ([prog], dirs[big], None, out, None),
+        "indexbig": ([prog, "-i"], dirs[big], None, out, None),
+        "catbig": (["cat", "texto.txt"], dirs[big], None, os.devnull, None),
         "zerobig": (zero(big), dirs[big], None, out, None),
         "copybig": (copy(big), dirs[big], None, out, None),
     }
@@ -316,6 +318,7 @@ def main():
     ratio("indexador / grep", "prog10", "grep10", 0.5)
     ratio("indexador -i / wc -w", "index10", "wc10", 1, strict=True)
     ratio("indexador -i / cat", "index10", "cat10", 3)
+    ratio("  the same, against the target of many processors", "index10", "cat10", 1.5)
     ratio("indexador - < texto.txt / indexador texto.txt", "stdin10", "named10", 1.05)
     ratio("cat texto.txt | indexador - / indexador texto.txt, both under sh", "pipe10", "shnamed10",
           1.05)
@@ -340,6 +343,7 @@ def main():
     ratio("indexador / dd from /dev/zero", "progbig", "zerobig", 1.15, note=" (stretch 1.05)")
     ratio("indexador / dd copying the report", "progbig", "copybig", 0.85)
     ratio(f"{big} MB / 10 MB", "progbig", "prog10", big / 10 * 1.05)
+    ratio(f"indexador -i / cat, {big} MB", "indexbig", "catbig", 1.0)
     if before:
         print("against the build before the change, the same rounds:")
         ratio("indexador / before, the whole run", "prog10", "before10", 1.03)
