@@ -112,11 +112,15 @@ bool inicia_ajudante(ajudante& h) {
   return false;
 }
 
-// End helper `h`, idle.
-void encerra_ajudante(ajudante& h) {
+// Tell helper `h`, idle, to end.
+void pede_o_fim(ajudante& h) {
   assert(!h.ocupado && "the helper's task was not waited for");
   h.tarefa = nullptr;
   sem_post(&h.ha_tarefa);
+}
+
+// Wait for helper `h`, told to end, to have ended.
+void espera_o_fim(ajudante& h) {
   pthread_join(h.thread, nullptr);
   sem_destroy(&h.ha_tarefa);
   sem_destroy(&h.tarefa_feita);
@@ -150,7 +154,9 @@ plano_de_threads planeja_threads(int ajudantes) {
 void encerra_threads(plano_de_threads plano) {
   ajudante* a = plano.auxiliar;
   if (a == nullptr) return;
-  for (int k = 0; k < plano.num_auxiliares; ++k) encerra_ajudante(a[k]);
+  // All told first, so that they end side by side rather than in turn.
+  for (int k = 0; k < plano.num_auxiliares; ++k) pede_o_fim(a[k]);
+  for (int k = 0; k < plano.num_auxiliares; ++k) espera_o_fim(a[k]);
   if (a->chamador_fixado) sched_setaffinity(0, sizeof a->cpus_do_programa, &a->cpus_do_programa);
   a->chamador_fixado = false;
 }
