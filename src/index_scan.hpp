@@ -1,5 +1,6 @@
 // The scan that fills the index alone, with no report: the lines walked
-// where they lie, and a large file read in two halves at once.
+// where they lie, and a large file read in two halves, or in as many
+// parts as the run has helper threads, at once.
 #pragma once
 
 #include "helper_thread.hpp"
@@ -16,7 +17,11 @@
 /// halves at once where `plano` has a helper thread, the second half on
 /// it, with pread(2) from the first line after the middle; then a read
 /// error in either half is left in `leitor->erro`, and ends the text where
-/// it struck. The buffers are in static storage: one scan at a time.
+/// it struck. Where `plano` has three helpers or more, no place is kept or
+/// marked, and the file holds three parts of MINIMO_POR_PARTE or more, it
+/// is read in as many parts as there are helpers and the caller, each
+/// part from the first line after its share's start, the same way. The
+/// buffers are in static storage: one scan at a time.
 /// With `lugares`, every place of every important word is noted there too,
 /// in the order of the text: in two halves, those of the second half in
 /// the program's second table of places, following those of the first.
