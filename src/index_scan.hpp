@@ -17,7 +17,7 @@
 /// halves at once where `plano` has a helper thread, the second half on
 /// it, with pread(2) from the first line after the middle; then a read
 /// error in either half is left in `leitor->erro`, and ends the text where
-/// it struck. Where `plano` has three helpers or more, no place is kept or
+/// it struck. Where `plano` has two helpers or more, no place is kept or
 /// marked, and the file holds three parts of MINIMO_POR_PARTE or more, it
 /// is read in as many parts as there are helpers and the caller, each
 /// part from the first line after its share's start, the same way. The
