@@ -68,6 +68,14 @@ void guarda_frase(char* argv[], char* frase, opcoes* op) {
   ++op->num_frases;
 }
 
+// Whether standard input is named anywhere among the `num` names at `nomes`.
+bool tem_a_entrada_padrao(const char* const* nomes, int num) {
+  for (int k = 0; k < num; ++k) {
+    if (eh_entrada_padrao(nomes[k])) return true;
+  }
+  return false;
+}
+
 // The -p files as given, in order.
 const char* palavras_dadas[MAX_ARQUIVOS_DE_PALAVRAS];  // NOLINT: filled by le_opcoes alone
 
@@ -78,13 +86,9 @@ bool guarda_palavras(const char* nome, opcoes* op) {
     diz_erro_de_uso("more than %d -p options", MAX_ARQUIVOS_DE_PALAVRAS);
     return false;
   }
-  if (eh_entrada_padrao(nome)) {
-    for (int k = 0; k < op->num_palavras; ++k) {
-      if (eh_entrada_padrao(palavras_dadas[k])) {
-        diz_erro_de_uso("standard input can be read only once by -p -");
-        return false;
-      }
-    }
+  if (eh_entrada_padrao(nome) && tem_a_entrada_padrao(palavras_dadas, op->num_palavras)) {
+    diz_erro_de_uso("standard input can be read only once by -p -");
+    return false;
   }
   if (op->num_palavras == 0) op->palavras = nome;
   palavras_dadas[op->num_palavras++] = nome;
@@ -122,13 +126,9 @@ bool guarda_operando(const char* nome, opcoes* op) {
     diz_erro_de_uso("more than %d texts", MAX_TEXTOS);
     return false;
   }
-  if (eh_entrada_padrao(nome)) {
-    for (int k = 0; k < op->num_textos; ++k) {
-      if (eh_entrada_padrao(textos_dados[k])) {
-        diz_erro_de_uso("standard input can be named only once as a text");
-        return false;
-      }
-    }
+  if (eh_entrada_padrao(nome) && tem_a_entrada_padrao(textos_dados, op->num_textos)) {
+    diz_erro_de_uso("standard input can be named only once as a text");
+    return false;
   }
   if (op->num_textos == 0) op->texto = nome;
   textos_dados[op->num_textos++] = nome;
@@ -148,14 +148,6 @@ bool guarda_tarefas(const char* n, opcoes* op) {
   }
   op->tarefas = static_cast<int>(v);
   return true;
-}
-
-// Whether standard input is named anywhere among the `num` names at `nomes`.
-bool tem_a_entrada_padrao(const char* const* nomes, int num) {
-  for (int k = 0; k < num; ++k) {
-    if (eh_entrada_padrao(nomes[k])) return true;
-  }
-  return false;
 }
 
 // What the options read into `op` cannot be together: standard input

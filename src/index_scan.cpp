@@ -111,27 +111,10 @@ void junta_a_parte_seguinte(palavras_da_varredura* a, const palavras_da_varredur
   }
 }
 
-// A text shorter than this is scanned in one part: the second thread would
-// cost more than it saves.
-constexpr long long MINIMO_PARA_DIVIDIR = 1LL << 20;
-// How far past the middle a line may start: a text whose middle falls in a
-// longer line is scanned in one part rather than searched to its end.
+// How far past a share's start the next line may start: a text whose cut
+// falls in a longer line is scanned in fewer parts rather than searched to
+// its end.
 constexpr long long ALCANCE_DA_BUSCA = 1LL << 20;
-
-// Where the second half begins of the text in the regular file open at
-// `fd`, read from its byte `inicio` on: at the first line that starts
-// after the middle of its bytes. -1 when the text is no such file, is too
-// short, or has no such line near enough.
-long long inicio_da_segunda_metade(int fd, long long inicio) {
-  struct stat st = {};
-  if (inicio < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  if (st.st_size - inicio < MINIMO_PARA_DIVIDIR) return -1;
-  const long long depois =
-      depois_da_proxima_linha(fd, inicio + (st.st_size - inicio) / 2, ALCANCE_DA_BUSCA);
-  return depois >= 0 && depois < st.st_size ? depois : -1;
-}
-
-// --- Many parts, each on a helper thread of its own ---
 
 // The most parts one text is scanned in: the caller's and the helpers'.
 constexpr int MAX_PARTES = MAX_AJUDANTES + 1;
@@ -241,9 +224,10 @@ void indexa_em_partes(leitor_linhas& leitor, const lista_palavras& palavras,
   const long long inicio = lseek(leitor.fd, 0, SEEK_CUR);
   // The picture's columns follow the lines from the text's first: a part
   // that counts its lines from its own start could not mark them.
-  const long long meio = plano.auxiliar == nullptr || grafico != nullptr
-                             ? -1
-                             : inicio_da_segunda_metade(leitor.fd, inicio);
+  long long cortes[3];
+  const bool divide = plano.auxiliar != nullptr && grafico == nullptr &&
+                      corta_em_partes(leitor.fd, inicio, 2, cortes) == 2;
+  const long long meio = divide ? cortes[1] : -1;
   bool em_metades = false;
   if (meio >= 0) {
     inicia_leitor_em(&leitor_da_segunda, leitor.fd, meio);

@@ -304,12 +304,20 @@ void espera_a_vez_de_escrever(int fd_da_vez, const char* const* antes, int num) 
   a_vez = {fd_da_vez, antes, num};
 }
 
+void da_a_vez(int fd) {
+  const char ficha = 1;
+  while (send(fd, &ficha, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+  }
+  close(fd);
+}
+
 bool passa_a_vez(int fd_da_proxima) {
   const bool veio = espera_a_vez_do_processo();
   if (fd_da_proxima < 0) return veio;
-  const char ficha = 1;
-  while (veio && send(fd_da_proxima, &ficha, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+  if (veio) {
+    da_a_vez(fd_da_proxima);
+  } else {
+    close(fd_da_proxima);
   }
-  close(fd_da_proxima);
   return veio;
 }

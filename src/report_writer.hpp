@@ -60,6 +60,11 @@ resultado escreve_saida(std::FILE* f, enche_saida enche, void* contexto,
 /// with EPIPE.
 void espera_a_vez_de_escrever(int fd_da_vez, const char* const* antes, int num);
 
+/// Give another process its turn through `fd` (one end of a pair of
+/// sockets), and close it. One that ended without waiting for it is no
+/// error, and raises no SIGPIPE.
+void da_a_vez(int fd);
+
 /// Once this process's output is all written: wait for its turn if no
 /// write took it (an output of nothing still comes in its place), then
 /// give the next output its turn through `fd_da_proxima` (-1 for none),

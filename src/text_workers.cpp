@@ -48,15 +48,6 @@ processo& de(const lote& l, int k) {
 // The pieces of a text's heading, at most this many.
 constexpr int MAX_PEDACOS = 8;
 
-// Give a turn through `fd`, and close it. A process that ended without
-// waiting for it is no error.
-void da_a_vez(int fd) {
-  const char ficha = 1;
-  while (send(fd, &ficha, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
-  }
-  close(fd);
-}
-
 // In text k's new process: keep only its own turn (`vez`) and the next
 // text's (`proxima`); wait for the turn before the first write; make the
 // text; then give the next text its turn, unless the output was lost, and

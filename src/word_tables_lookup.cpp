@@ -77,6 +77,28 @@ int slot_na_tabela_hash(const tabela_hash_lista& tab, const lista_palavras& lst,
   return tab.baldes[balde_de(tab, lst, palavra, tam, primeiros_bytes(palavra, tam), hash)].slot;
 }
 
+namespace {
+
+bool no_filtro(const palavras_nao_vistas& v, unsigned bit) {
+  return (v.filtro[bit / 64] >> (bit % 64) & 1U) != 0;
+}
+
+// Put slot `i` into the ring of the distinct words with its filter bit,
+// after the first of them met before it, if any.
+void poe_no_anel(palavras_nao_vistas* v, int i) {
+  v->mesmo_bit[i] = static_cast<std::uint8_t>(i);
+  if (!no_filtro(*v, v->bit[i])) return;  // the bit's first word
+  for (int j = 0; j < i; ++j) {
+    if (v->nao_vista[j] && v->bit[j] == v->bit[i]) {
+      v->mesmo_bit[i] = v->mesmo_bit[j];
+      v->mesmo_bit[j] = static_cast<std::uint8_t>(i);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 void monta_nao_vistas(const lista_palavras& lst, palavras_nao_vistas* v) {
   monta_tabela_hash(lst, &v->tabela);
   std::memset(v->filtro, 0, sizeof v->filtro);
@@ -87,20 +109,30 @@ void monta_nao_vistas(const lista_palavras& lst, palavras_nao_vistas* v) {
     const unsigned bit = bit_do_filtro(palavra, tam);
     v->nao_vista[i] = tam > 0 && slot_na_tabela_hash(v->tabela, lst, palavra, tam) == i;
     v->bit[i] = static_cast<std::uint16_t>(bit);
-    if (v->nao_vista[i]) v->filtro[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    if (!v->nao_vista[i]) continue;
+    poe_no_anel(v, i);
+    v->filtro[bit / 64] |= std::uint64_t{1} << (bit % 64);
   }
+}
+
+void tira_do_filtro(palavras_nao_vistas* v, int slot) {
+  v->nao_vista[slot] = false;
+  bool outra_no_bit = false;
+  for (int s = v->mesmo_bit[slot]; s != slot; s = v->mesmo_bit[s]) outra_no_bit |= v->nao_vista[s];
+  const unsigned bit = v->bit[slot];
+  if (!outra_no_bit) v->filtro[bit / 64] &= ~(std::uint64_t{1} << (bit % 64));
+}
+
+void volta_ao_filtro(palavras_nao_vistas* v, int slot) {
+  v->nao_vista[slot] = true;
+  v->filtro[v->bit[slot] / 64] |= std::uint64_t{1} << (v->bit[slot] % 64);
 }
 
 int retira_nao_vista(palavras_nao_vistas* v, const lista_palavras& lst, const char* palavra,
                      int tam) {
   const int slot = slot_na_tabela_hash(v->tabela, lst, palavra, tam);
   if (slot < 0 || !v->nao_vista[slot]) return -1;
-  v->nao_vista[slot] = false;
-  // Its bit leaves the filter, unless a word still not met shares it.
-  const unsigned bit = v->bit[slot];
-  bool compartilhado = false;
-  for (int i = 0; i < v->num_elem; ++i) compartilhado |= v->nao_vista[i] & (v->bit[i] == bit);
-  if (!compartilhado) v->filtro[bit / 64] &= ~(std::uint64_t{1} << (bit % 64));
+  tira_do_filtro(v, slot);
   return slot;
 }
 
@@ -140,21 +172,6 @@ int slot_da_palavra(const palavras_da_varredura& v, const char* inicio, int tam)
   return s;
 }
 
-// The rings of the distinct words that share a filter bit: the bit stays
-// in the filter while a word of its ring has not been met in the column.
-void monta_aneis_do_filtro(palavras_da_varredura* v) {
-  const palavras_nao_vistas& nv = v->nao_vistas;
-  for (int i = 0; i < nv.num_elem; ++i) {
-    if (!nv.nao_vista[i]) continue;
-    int proximo = i;
-    for (int k = 1; k < nv.num_elem && proximo == i; ++k) {
-      const int j = (i + k) % nv.num_elem;
-      if (nv.nao_vista[j] && nv.bit[j] == nv.bit[i]) proximo = j;
-    }
-    v->mesmo_bit[i] = static_cast<std::uint8_t>(proximo);
-  }
-}
-
 }  // namespace
 
 void inicia_varredura(palavras_da_varredura* v, const lista_palavras& palavras,
@@ -167,19 +184,13 @@ void inicia_varredura(palavras_da_varredura* v, const lista_palavras& palavras,
   if (lugares != nullptr || grafico != nullptr) monta_slot_do_bit(v);
   v->renova_em = grafico != nullptr && lugares == nullptr ? 0 : LLONG_MAX;
   v->num_na_coluna = 0;
-  if (v->renova_em == 0) {
+  if (v->renova_em == 0)
     std::fill(std::begin(v->achada_no_texto), std::end(v->achada_no_texto), false);
-    monta_aneis_do_filtro(v);
-  }
 }
 
 void renova_coluna(palavras_da_varredura* v, long long lin) {
   palavras_nao_vistas& nv = v->nao_vistas;
-  for (int k = 0; k < v->num_na_coluna; ++k) {
-    const unsigned slot = v->na_coluna[k];
-    nv.nao_vista[slot] = true;
-    nv.filtro[nv.bit[slot] / 64] |= std::uint64_t{1} << (nv.bit[slot] % 64);
-  }
+  for (int k = 0; k < v->num_na_coluna; ++k) volta_ao_filtro(&nv, v->na_coluna[k]);
   v->num_na_coluna = 0;
   const long long coluna = alarga_colunas(v->grafico, lin);
   v->renova_em = (coluna + 1) << v->grafico->expoente;
@@ -209,10 +220,7 @@ void marca_na_coluna(palavras_da_varredura* v, const char* inicio, int tam, long
   palavras_nao_vistas& nv = v->nao_vistas;
   const int slot = slot_da_palavra(*v, inicio, tam);
   if (slot < 0 || !nv.nao_vista[slot]) return;
-  nv.nao_vista[slot] = false;
-  bool outra_no_bit = false;
-  for (int s = v->mesmo_bit[slot]; s != slot; s = v->mesmo_bit[s]) outra_no_bit |= nv.nao_vista[s];
-  if (!outra_no_bit) nv.filtro[nv.bit[slot] / 64] &= ~(std::uint64_t{1} << (nv.bit[slot] % 64));
+  tira_do_filtro(&nv, slot);
   v->na_coluna[v->num_na_coluna++] = static_cast<std::uint8_t>(slot);
   marca_lugar(v->grafico, slot, lin);
   if (!v->achada_no_texto[slot]) {

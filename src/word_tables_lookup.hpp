@@ -66,6 +66,11 @@ struct palavras_nao_vistas {
   bool nao_vista[MAX_PALAVRAS];
   /// The filter's bit for the word at each slot.
   std::uint16_t bit[MAX_PALAVRAS];
+  /// For the first slot of each distinct word, the next, in a ring, of
+  /// those whose words have its filter bit: the slot itself where its word
+  /// has the bit alone. A bit leaves the filter with the last word of its
+  /// ring not met.
+  std::uint8_t mesmo_bit[MAX_PALAVRAS];
   /// The list's words, for the exact answer once the filter lets one pass.
   tabela_hash_lista tabela;
 };
@@ -76,6 +81,13 @@ void monta_nao_vistas(const lista_palavras& lst, palavras_nao_vistas* v);
 /// Returns false when the `tam` bytes at `palavra` (1 to 255 of them, FOLGA
 /// readable past them) are surely no word of `v`; true when they may be one.
 inline bool pode_ser_nao_vista(const palavras_nao_vistas& v, const char* palavra, int tam);
+
+/// Take slot `slot`, not met yet, out of `v`: its bit leaves the filter
+/// unless another word not met has it.
+void tira_do_filtro(palavras_nao_vistas* v, int slot);
+
+/// Put slot `slot`, taken out by tira_do_filtro, back into `v` and its filter.
+void volta_ao_filtro(palavras_nao_vistas* v, int slot);
 
 /// For the `tam` bytes at `palavra` (as pode_ser_nao_vista reads them): when
 /// they are a word of `v`, takes it out of `v` and its filter and returns
@@ -116,9 +128,6 @@ struct palavras_da_varredura {
   /// column, and `achada_no_texto` those met anywhere before.
   long long renova_em;
   bool achada_no_texto[MAX_PALAVRAS];
-  /// The next slot, in a ring, of the distinct words with the slot's filter
-  /// bit: the slot itself where it has the bit alone.
-  std::uint8_t mesmo_bit[MAX_PALAVRAS];
   int num_na_coluna;
   std::uint8_t na_coluna[MAX_PALAVRAS];  ///< the slots met in the column, in the order met
 };
