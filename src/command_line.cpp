@@ -16,8 +16,8 @@ namespace {
 // with argv left in its order; where POSIXLY_CORRECT asks for the options
 // to end at the first operand, a leading '+' does that. Then ':' makes a
 // missing argument ':' rather than '?'.
-constexpr char OPCOES_EM_ORDEM[] = "-:p:f:d:g:j:ictnhV";
-constexpr char OPCOES_ATE_O_OPERANDO[] = "+:p:f:d:g:j:ictnhV";
+constexpr char OPCOES_EM_ORDEM[] = "-:p:f:d:g:j:ictnIALhV";
+constexpr char OPCOES_ATE_O_OPERANDO[] = "+:p:f:d:g:j:ictnIALhV";
 constexpr int OPERANDO = 1;
 constexpr int OPCAO_JSON = 256;  // a long option alone: no byte stands for it
 constexpr option OPCOES_LONGAS[] = {
@@ -28,6 +28,9 @@ constexpr option OPCOES_LONGAS[] = {
     {"caracteres", no_argument, nullptr, 'c'},
     {"todas", no_argument, nullptr, 't'},
     {"conta", no_argument, nullptr, 'n'},
+    {"ignora-caixa", no_argument, nullptr, 'I'},
+    {"ignora-acentos", no_argument, nullptr, 'A'},
+    {"letras", no_argument, nullptr, 'L'},
     {"json", no_argument, nullptr, OPCAO_JSON},
     {"grafico", required_argument, nullptr, 'g'},
     {"tarefas", required_argument, nullptr, 'j'},
@@ -213,6 +216,15 @@ int le_opcoes(int argc, char* argv[], opcoes* op) {
       case 'n':
         op->conta = true;
         break;
+      case 'I':
+        op->ignora_caixa = true;
+        break;
+      case 'A':
+        op->ignora_acentos = true;
+        break;
+      case 'L':
+        op->letras = true;
+        break;
       case OPCAO_JSON:
         op->em_json = true;
         break;
@@ -263,6 +275,13 @@ resultado imprime_ajuda(std::FILE* saida) {
       "                      in the order of the text: 'the lin:1 col:1 lin:2 col:5'\n"
       "  -n, --conta         each line of the index ends with the number of places\n"
       "                      of its word: 'the lin:1 col:1 total:2'\n"
+      "  -I, --ignora-caixa  an important word matches its every case, by Unicode\n"
+      "                      case folding: 'Coração' and 'CORAÇÃO' are 'coração'\n"
+      "  -A, --ignora-acentos  an important word matches without its accents and\n"
+      "                      other combining marks: 'nao' matches 'não'\n"
+      "  -L, --letras        a word is a run of letters, marks and digits, with an\n"
+      "                      apostrophe or hyphen between letters inside it; every\n"
+      "                      other character separates: '\"Deus,' holds 'Deus'\n"
       "      --json          the output as JSON Lines: one object per line of the\n"
       "                      text, per word of the index and per phrase\n"
       "  -g, --grafico=FILE  draw into FILE, as SVG, where each word of the index\n"

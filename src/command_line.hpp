@@ -46,6 +46,9 @@ struct opcoes {
   bool em_caracteres;     ///< -c: columns count UTF-8 characters, not bytes
   bool todas;             ///< -t: each index line lists every place of its word
   bool conta;             ///< -n: each index line ends with the count of its word's places
+  bool ignora_caixa;      ///< -I: words compared after Unicode case folding
+  bool ignora_acentos;    ///< -A: words compared without their combining marks
+  bool letras;            ///< -L: a word is a run of letters, marks and digits
   bool em_json;           ///< --json: the output as JSON Lines
   const char* grafico;    ///< -g: the file of the picture of where the words fall, or null
   int tarefas;            ///< -j: the most texts made at once, 1 to MAX_TAREFAS; 0 if not given

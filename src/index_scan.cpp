@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "byte_class.hpp"
+#include "compared_lookup.hpp"
 #include "limits.hpp"
 #include "line_walk.hpp"
 #include "word_tables_lookup.hpp"
@@ -48,14 +49,16 @@ struct parte_do_texto {
 // The lines that end in the reader's buffer are walked where they lie;
 // the rest of the buffer, a line not yet read to its end or one the walk
 // does not take, is read a line at a time.
-template <bool CARACTERES>
+// With COMPARA, the words are cut and compared as the run chose (-I, -A,
+// -L), each line read and mapped: the walk knows the bytes of words alone.
+template <bool CARACTERES, bool COMPARA>
 [[gnu::noinline]] void indexa_parte(parte_do_texto* parte) {
   leitor_linhas& leitor = *parte->leitor;
   palavras_da_varredura& importantes = parte->importantes;
   inicia_varredura(&importantes, *parte->lista, parte->lugares, parte->grafico);
   // Where the filter is made anew for each column of the picture, the
   // lines go one at a time: the walk does not stop where a column ends.
-  const bool por_coluna = importantes.renova_em != LLONG_MAX;
+  const bool por_coluna = COMPARA || importantes.renova_em != LLONG_MAX;
   mapa_linha mapa;
   bool linha_a_linha =
       por_coluna;  // the walk stopped in this buffer: the rest goes a line at a time
@@ -76,12 +79,15 @@ template <bool CARACTERES>
     if (le_linha_mapeada<CARACTERES>(&leitor, parte->linha, &mapa) <= 0) break;
     if (lin >= importantes.renova_em) [[unlikely]]
       renova_coluna(&importantes, lin);
+    if constexpr (COMPARA) mapeia_como_escolhido(parte->linha, &mapa);
     int pos = 0;
     int col = 0;
     int tam = 0;
     while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
       const char* inicio = parte->linha + col;
-      if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
+      if constexpr (COMPARA) {
+        oferece_comparada(&importantes, inicio, tam, lin, coluna_no_mapa<CARACTERES>(mapa, col));
+      } else if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
         oferece_se_nao_vista(&importantes, inicio, tam, lin, coluna_no_mapa<CARACTERES>(mapa, col));
       }
     }
@@ -90,9 +96,23 @@ template <bool CARACTERES>
 }
 
 // indexa_parte as the helper thread runs it.
-template <bool CARACTERES>
+template <bool CARACTERES, bool COMPARA>
 void indexa_parte_ao_lado(void* parte) {
-  indexa_parte<CARACTERES>(static_cast<parte_do_texto*>(parte));
+  indexa_parte<CARACTERES, COMPARA>(static_cast<parte_do_texto*>(parte));
+}
+
+// The scan of a part and its helper's, for words compared by their bytes
+// or as the run chose.
+struct varredura_de_parte {
+  void (*aqui)(parte_do_texto*);
+  void (*ao_lado)(void*);
+};
+
+template <bool CARACTERES>
+varredura_de_parte varredura_escolhida() {
+  if (muda_a_comparacao(comparacao_escolhida()))
+    return {indexa_parte<CARACTERES, true>, indexa_parte_ao_lado<CARACTERES, true>};
+  return {indexa_parte<CARACTERES, false>, indexa_parte_ao_lado<CARACTERES, false>};
 }
 
 // Take into `a`, as if its scan had gone on into the next part, what the
@@ -166,24 +186,25 @@ bool indexa_em_muitas_partes(leitor_linhas& leitor, const lista_palavras& palavr
   if (maximo < 3) return false;
   const int n = corta_em_partes(leitor.fd, lseek(leitor.fd, 0, SEEK_CUR), maximo, cortes);
   if (n < 3) return false;
+  const lista_palavras& comparadas = formas_para_comparar(palavras);
+  const varredura_de_parte varre = varredura_escolhida<CARACTERES>();
   int entregues = 1;  // the parts on their way: the first is the caller's
   for (; entregues < n; ++entregues) {
     const int k = entregues;
-    prepara_a_parte(&partes[k], &leitores[k], leitor.fd, cortes, k, k + 1, palavras);
-    if (!entrega_ao_ajudante_numero(plano, k - 1, indexa_parte_ao_lado<CARACTERES>, &partes[k]))
-      break;
+    prepara_a_parte(&partes[k], &leitores[k], leitor.fd, cortes, k, k + 1, comparadas);
+    if (!entrega_ao_ajudante_numero(plano, k - 1, varre.ao_lado, &partes[k])) break;
   }
   limita_leitor(&leitor, cortes[1] - cortes[0]);
   partes[0].leitor = &leitor;
-  partes[0].lista = &palavras;
+  partes[0].lista = &comparadas;
   partes[0].lugares = nullptr;
   partes[0].grafico = nullptr;
-  indexa_parte<CARACTERES>(&partes[0]);
+  varre.aqui(&partes[0]);
   const int ultima = entregues < n ? entregues : n - 1;
   if (entregues < n) {
     prepara_a_parte(&partes[entregues], &leitores[entregues], leitor.fd, cortes, entregues, n,
-                    palavras);
-    indexa_parte<CARACTERES>(&partes[entregues]);
+                    comparadas);
+    varre.aqui(&partes[entregues]);
   }
   long long linhas = partes[0].linhas;
   bool acabou = leitor.erro != 0;
@@ -198,6 +219,7 @@ bool indexa_em_muitas_partes(leitor_linhas& leitor, const lista_palavras& palavr
   }
   // The descriptor left where one scan would leave it.
   if (!acabou) lseek(leitor.fd, cortes[n], SEEK_SET);
+  partes[0].importantes.grafias = &palavras;
   poe_achadas_no_indice(&partes[0].importantes, indice_palavras);
   return true;
 }
@@ -226,25 +248,27 @@ void indexa_em_partes(leitor_linhas& leitor, const lista_palavras& palavras,
   const bool divide = plano.auxiliar != nullptr && grafico == nullptr &&
                       corta_em_partes(leitor.fd, inicio, 2, cortes) == 2;
   const long long meio = divide ? cortes[1] : -1;
+  const lista_palavras& comparadas = formas_para_comparar(palavras);
+  const varredura_de_parte varre = varredura_escolhida<CARACTERES>();
   bool em_metades = false;
   if (meio >= 0) {
     inicia_leitor_em(&leitor_da_segunda, leitor.fd, meio);
     segunda.leitor = &leitor_da_segunda;
-    segunda.lista = &palavras;
+    segunda.lista = &comparadas;
     segunda.lugares = nullptr;
     segunda.grafico = nullptr;
     if (lugares != nullptr) {
       inicia_lugares(&lugares_da_segunda, lugares->guarda_lugares, 1);
       segunda.lugares = &lugares_da_segunda;
     }
-    em_metades = entrega_ao_ajudante(plano, indexa_parte_ao_lado<CARACTERES>, &segunda);
+    em_metades = entrega_ao_ajudante(plano, varre.ao_lado, &segunda);
     if (em_metades) limita_leitor(&leitor, meio - inicio);
   }
   primeira.leitor = &leitor;
-  primeira.lista = &palavras;
+  primeira.lista = &comparadas;
   primeira.lugares = lugares;
   primeira.grafico = grafico;
-  indexa_parte<CARACTERES>(&primeira);
+  varre.aqui(&primeira);
   if (grafico != nullptr) termina_marcas(grafico, primeira.linhas);
   if (em_metades) {
     espera_o_ajudante(plano);
@@ -260,6 +284,7 @@ void indexa_em_partes(leitor_linhas& leitor, const lista_palavras& palavras,
       libera_lugares(&lugares_da_segunda);  // the text ended in the first half
     }
   }
+  primeira.importantes.grafias = &palavras;
   poe_achadas_no_indice(&primeira.importantes, indice_palavras);
 }
 

@@ -22,6 +22,7 @@
 #include "messages.hpp"
 #include "text_processing.hpp"
 #include "text_workers.hpp"
+#include "word_forms.hpp"
 #include "word_plot.hpp"
 #include "word_tables.hpp"
 
@@ -469,6 +470,7 @@ int main(int argc, char* argv[]) {
   if (le_opcoes(argc, argv, &op) != OPCOES_LIDAS) return ERRO_DE_USO;
   if (op.ajuda) return fecha_saida(imprime_ajuda(stdout).erro);
   if (op.versao) return fecha_saida(imprime_versao(stdout).erro);
+  escolhe_comparacao({op.ignora_caixa, op.ignora_acentos, op.letras});
   guarda_a_saida_fechada();
   if (op.num_textos > 1) return faz_varios_textos(op);
   if (op.num_codigos > 0) return le_os_codigos(op) ? decodifica_o_texto(op) : ERRO_DE_USO;

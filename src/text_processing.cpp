@@ -13,8 +13,10 @@
 #include <iterator>
 
 #include "byte_copy.hpp"
+#include "compared_lookup.hpp"
 #include "index_scan.hpp"
 #include "json_text.hpp"
+#include "letter_words.hpp"
 #include "limits.hpp"
 #include "line_scan.hpp"
 #include "messages.hpp"
@@ -194,7 +196,7 @@ struct relatorio_em_curso {
 // straight into its place in the report, so it is not copied again. What
 // a read past a line's text sees there is always defined: the buffers are
 // in static storage, zero until written.
-template <bool CARACTERES, bool TODAS>
+template <bool CARACTERES, bool TODAS, bool COMPARA = false>
 [[gnu::noinline]] std::size_t enche_relatorio(void* contexto, char* dados, bool* acabou) {
   relatorio_em_curso& r = *static_cast<relatorio_em_curso*>(contexto);
   leitor_linhas* const leitor = r.leitor;
@@ -210,6 +212,7 @@ template <bool CARACTERES, bool TODAS>
       *acabou = true;
       break;
     }
+    if constexpr (COMPARA) mapeia_como_escolhido(linha, &mapa);
     if (lin >= importantes.renova_em) [[unlikely]]
       renova_coluna(&importantes, lin);
     const int tam_texto = mapa.tam;  // the line's text ends at its first zero byte
@@ -228,7 +231,9 @@ template <bool CARACTERES, bool TODAS>
       const char* inicio = linha + col;
       const int c = coluna_no_mapa<CARACTERES>(mapa, col);
       p = escreve_palavra(p, inicio, tam, sl, c);
-      if constexpr (TODAS) {
+      if constexpr (COMPARA) {
+        oferece_comparada(&importantes, inicio, tam, lin, c);
+      } else if constexpr (TODAS) {
         cand.col[num_candidatos] = col;
         cand.tam[num_candidatos] = tam;
         cand.coluna[num_candidatos] = c;
@@ -302,7 +307,7 @@ constexpr fechos_json FECHOS_JSON{};
 // bytes at `dados`: {"tipo":"linha","lin":N,"texto":...,"palavras":[...]},
 // the line's text and words as the report prints them; sets `*acabou` at
 // the end of the text.
-template <bool CARACTERES>
+template <bool CARACTERES, bool COMPARA = false>
 [[gnu::noinline]] std::size_t enche_linhas_json(void* contexto, char* dados, bool* acabou) {
   relatorio_em_curso& r = *static_cast<relatorio_em_curso*>(contexto);
   palavras_da_varredura& importantes = r.importantes;
@@ -330,6 +335,7 @@ template <bool CARACTERES>
       *acabou = true;
       break;
     }
+    if constexpr (COMPARA) mapeia_como_escolhido(no_lugar, &mapa);
     if (r.lin >= importantes.renova_em) [[unlikely]]
       renova_coluna(&importantes, r.lin);
     auto tam_texto = static_cast<std::size_t>(mapa.tam);
@@ -357,7 +363,9 @@ template <bool CARACTERES>
       const char* inicio = linha + col;
       const int c = coluna_no_mapa<CARACTERES>(mapa, col);
       p = escreve_palavra_json(p, inicio, tam, c, simples);
-      if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
+      if constexpr (COMPARA) {
+        oferece_comparada(&importantes, inicio, tam, r.lin, c);
+      } else if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
         oferece_se_nao_vista(&importantes, inicio, tam, r.lin, c);
       }
     }
@@ -369,6 +377,21 @@ template <bool CARACTERES>
   return static_cast<std::size_t>(p - dados);
 }
 
+// The maker of the report (or, `em_json`, of the records of --json), with
+// every place (`todas`) or the first ones, for words compared by their
+// bytes or as the run chose.
+template <bool CARACTERES>
+enche_saida escolhe_o_relatorio(bool em_json, bool todas) {
+  if (muda_a_comparacao(comparacao_escolhida())) {
+    return em_json ? enche_linhas_json<CARACTERES, true>
+           : todas ? enche_relatorio<CARACTERES, true, true>
+                   : enche_relatorio<CARACTERES, false, true>;
+  }
+  return em_json ? enche_linhas_json<CARACTERES>
+         : todas ? enche_relatorio<CARACTERES, true>
+                 : enche_relatorio<CARACTERES, false>;
+}
+
 // The scan with its report (or, `em_json`, its records of --json), written
 // to `saida`. Returns what the writing returned.
 template <bool CARACTERES>
@@ -377,12 +400,10 @@ resultado relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras,
                           lugares_das_palavras* lugares, bool em_json, marcas_do_grafico* grafico) {
   static relatorio_em_curso r;  // one scan at a time; too large for small stacks
   r.leitor = &leitor;
-  inicia_varredura(&r.importantes, palavras, lugares, grafico);
+  inicia_varredura_comparando(&r.importantes, palavras, lugares, grafico);
   poe_na_primeira_linha(r.n);
   r.lin = 0;
-  const enche_saida enche = em_json              ? enche_linhas_json<CARACTERES>
-                            : lugares != nullptr ? enche_relatorio<CARACTERES, true>
-                                                 : enche_relatorio<CARACTERES, false>;
+  const enche_saida enche = escolhe_o_relatorio<CARACTERES>(em_json, lugares != nullptr);
   const resultado escrita = escreve_saida(saida, enche, &r, plano);
   if (grafico != nullptr) termina_marcas(grafico, r.lin);
   poe_achadas_no_indice(&r.importantes, indice_palavras);
@@ -440,9 +461,9 @@ void codificar(const indice& ind, const char* frase, char* frase_cod) {
   std::size_t usado = std::strlen(frase_cod);
   char palavra[TAM_TEXTO];
   int pos = 0;
-  int col = 0;
-  while (get_palavra(frase, palavra, &col, &pos) > 0) {
-    int pos_indice = buscar_pos_indice(ind, palavra);
+  int tam_palavra = 0;
+  while ((tam_palavra = proxima_palavra_escolhida(frase, palavra, &pos)) > 0) {
+    int pos_indice = busca_no_indice_comparando(ind, palavra, tam_palavra);
     long long lin_par = pos_indice == -1 ? 0 : ind.entrada[pos_indice].lin;
     int col_par = pos_indice == -1 ? 0 : ind.entrada[pos_indice].col;
     char par[32];
@@ -485,8 +506,7 @@ char* escreve_passo_da_frase(frases_em_curso& f, char* p) {
     return copia_bytes(p, PREFIXO_DA_FRASE);
   }
   char palavra[TAM_TEXTO];
-  int col = 0;
-  if (get_palavra(frase, palavra, &col, &f.pos) == 0) {  // the phrase has ended
+  if (proxima_palavra_escolhida(frase, palavra, &f.pos) == 0) {  // the phrase has ended
     ++f.atual;
     f.comecada = false;
     *p = '\n';
@@ -544,14 +564,14 @@ char* escreve_pedaco_da_frase(frases_json_em_curso& f, char* p) {
 // The pair of the phrase's next word, at `p`; returns its end.
 char* escreve_par_da_frase(frases_json_em_curso& f, char* p) {
   char palavra[TAM_TEXTO];
-  int col = 0;
   int pos = static_cast<int>(f.feito);
-  if (get_palavra(f.frases[f.atual], palavra, &col, &pos) == 0) {
+  const int tam = proxima_palavra_escolhida(f.frases[f.atual], palavra, &pos);
+  if (tam == 0) {
     f.fase = frases_json_em_curso::FECHA;
     return p;
   }
   f.feito = static_cast<std::size_t>(pos);
-  const int i = buscar_pos_indice(*f.ind, palavra);
+  const int i = busca_no_indice_comparando(*f.ind, palavra, tam);
   if (f.algum_par) *p++ = ',';
   f.algum_par = true;
   *p++ = '[';
@@ -650,6 +670,7 @@ void decodifica_no_texto(leitor_linhas& leitor, codigos* c) {
     const long long alvo = c->pares[k].lin;
     while (lin < alvo && pula_linha(&leitor)) ++lin;
     if (lin < alvo || le_linha_mapeada<CARACTERES>(&leitor, linha, &mapa) <= 0) return;
+    mapeia_como_escolhido(linha, &mapa);
     k = anota_palavras_da_linha<CARACTERES>(c, k, lin, linha, &mapa);
     ++lin;
   }

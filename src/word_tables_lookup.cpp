@@ -177,6 +177,7 @@ int slot_da_palavra(const palavras_da_varredura& v, const char* inicio, int tam)
 void inicia_varredura(palavras_da_varredura* v, const lista_palavras& palavras,
                       lugares_das_palavras* lugares, marcas_do_grafico* grafico) {
   v->palavras = &palavras;
+  v->grafias = &palavras;
   monta_nao_vistas(palavras, &v->nao_vistas);
   v->lugares = lugares;
   v->num_achadas = 0;
@@ -248,7 +249,7 @@ void marca_na_coluna(palavras_da_varredura* v, const char* inicio, int tam, long
 }
 
 void poe_achadas_no_indice(palavras_da_varredura* v, indice* ind) {
-  const lista_palavras& palavras = *v->palavras;
+  const lista_palavras& palavras = *v->grafias;
   palavras_da_varredura::achada* const fim = v->achadas + v->num_achadas;
   if (ind->num_elem + v->num_achadas <= MAX_PALAVRAS) {
     std::sort(v->achadas, fim, [&palavras](const auto& x, const auto& y) {

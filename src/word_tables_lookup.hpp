@@ -108,6 +108,9 @@ struct palavras_da_varredura {
     long long lin;
   };
   const lista_palavras* palavras;
+  /// The words written into the index for the slots of `palavras`: the
+  /// same list, but where the scan looks up compared forms.
+  const lista_palavras* grafias;
   palavras_nao_vistas nao_vistas;
   /// Every place of the important words, or null: only their first ones.
   lugares_das_palavras* lugares;

@@ -17,6 +17,7 @@ for f in ./usr/bin/indexador ./usr/share/man/man1/indexador.1.gz \
 done
 if echo "$contents" | grep -q "$doc/README.md\$"; then echo "README installed uncompressed"; exit 1; fi
 dpkg-deb --field "$deb" Depends | grep -q libc6 || { echo "no library dependencies worked out"; exit 1; }
+dpkg-deb --field "$deb" Depends | grep -q libutf8proc || { echo "no dependency on utf8proc's runtime worked out"; exit 1; }
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT

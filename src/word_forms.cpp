@@ -1,0 +1,209 @@
+// The compared forms of words: ASCII words folded here, a byte at a time
+// by a table, every other word by utf8proc's decomposition and
+// composition, into buffers of the caller's.
+#include "word_forms.hpp"
+
+#include <utf8proc.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "letter_words.hpp"
+#include "text_input.hpp"
+
+namespace {
+
+modo_de_comparacao& comparacao_da_execucao() {
+  static modo_de_comparacao m = {false, false, false};
+  return m;
+}
+
+// ASCII letters to small ones: the whole of full case folding for ASCII.
+struct minusculas_ascii {
+  char c[128];
+  constexpr minusculas_ascii() : c{} {
+    for (int b = 0; b < 128; ++b) c[b] = static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
+  }
+};
+constexpr minusculas_ascii MINUSCULAS{};
+
+// Whether the `tam` bytes at `p` are all ASCII.
+bool eh_ascii(const char* p, int tam) {
+  unsigned char alto = 0;
+  for (int k = 0; k < tam; ++k) alto |= static_cast<unsigned char>(p[k]);
+  return alto < 0x80;
+}
+
+utf8proc_option_t opcoes_da_forma(const modo_de_comparacao& m) {
+  int o = UTF8PROC_COMPOSE;
+  if (m.ignora_caixa) o |= UTF8PROC_CASEFOLD;
+  if (m.ignora_acentos) o |= UTF8PROC_STRIPMARK;
+  return static_cast<utf8proc_option_t>(o);
+}
+
+// The word itself as its form.
+int copia_como_forma(const char* palavra, int tam, char* forma) {
+  std::memcpy(forma, palavra, static_cast<std::size_t>(tam));
+  return tam;
+}
+
+}  // namespace
+
+void escolhe_comparacao(const modo_de_comparacao& m) {
+  comparacao_da_execucao() = m;
+}
+
+const modo_de_comparacao& comparacao_escolhida() {
+  return comparacao_da_execucao();
+}
+
+int forma_comparada_lenta(const char* palavra, int tam, const modo_de_comparacao& m, char* forma) {
+  if (!compara_formas(m) || tam <= 0) return copia_como_forma(palavra, tam, forma);
+  // The code points, then their encoding over them: each takes four
+  // bytes as a code point and at most four in UTF-8.
+  utf8proc_int32_t pontos[MAX_PONTOS_DA_FORMA];
+  const utf8proc_ssize_t n =
+      utf8proc_decompose(reinterpret_cast<const utf8proc_uint8_t*>(palavra),  // NOLINT: bytes
+                         tam, pontos, MAX_PONTOS_DA_FORMA - 1, opcoes_da_forma(m));
+  // Not UTF-8: compared by its bytes. The bound is never passed; were it,
+  // the bytes would still be a sound form.
+  if (n < 0 || n > MAX_PONTOS_DA_FORMA - 1) return copia_como_forma(palavra, tam, forma);
+  const utf8proc_ssize_t bytes = utf8proc_reencode(pontos, n, opcoes_da_forma(m));
+  if (bytes < 0 || bytes > MAX_FORMA) return copia_como_forma(palavra, tam, forma);
+  std::memcpy(forma, pontos, static_cast<std::size_t>(bytes));
+  return static_cast<int>(bytes);
+}
+
+int forma_comparada(const char* palavra, int tam, const modo_de_comparacao& m, char* forma) {
+  if (!compara_formas(m) || !eh_ascii(palavra, tam))
+    return forma_comparada_lenta(palavra, tam, m, forma);
+  if (!m.ignora_caixa) return copia_como_forma(palavra, tam, forma);  // no marks in ASCII
+  for (int k = 0; k < tam; ++k) forma[k] = MINUSCULAS.c[static_cast<unsigned char>(palavra[k])];
+  return tam;
+}
+
+void palavra_da_entrada(const char* entrada, const modo_de_comparacao& m, const char** inicio,
+                        int* tam) {
+  const int t = static_cast<int>(std::strlen(entrada));
+  *inicio = entrada;
+  *tam = t;
+  if (!m.letras) return;
+  int pos = 0;
+  int comeco = 0;
+  *tam = proxima_palavra_de_letras(entrada, t, &comeco, &pos);
+  *inicio = entrada + comeco;
+  int outro = 0;
+  if (*tam > 0 && proxima_palavra_de_letras(entrada, t, &outro, &pos) > 0) *tam = 0;  // two words
+}
+
+namespace {
+
+// The slot of the long form at `forma` among those `f` holds, or -1.
+int busca_longa(const formas_da_lista& f, const char* forma, int tam) {
+  for (int k = 0; k < f.num_longas; ++k) {
+    if (f.tam_da_longa[k] == tam &&
+        std::memcmp(f.longa[k], forma, static_cast<std::size_t>(tam)) == 0) {
+      return k;
+    }
+  }
+  return -1;
+}
+
+// The short name of long form k: a space, which no word of a text holds,
+// and its number.
+void nomeia_longa(int k, char* nome) {
+  std::snprintf(nome, TAM_TEXTO, " %d", k);
+}
+
+// The form of entry `i` of `palavras` into slot `i` of `f`.
+void poe_forma(const lista_palavras& palavras, const modo_de_comparacao& m, int i,
+               formas_da_lista* f) {
+  const char* inicio = nullptr;
+  int tam = 0;
+  palavra_da_entrada(palavras.palavras[i], m, &inicio, &tam);
+  static char forma[MAX_FORMA + FOLGA];
+  const int n = forma_comparada(inicio, tam, m, forma);
+  char* destino = f->formas.palavras[i];
+  if (std::memchr(forma, ' ', static_cast<std::size_t>(n)) != nullptr) {
+    destino[0] = '\0';  // no word of a text holds a space: it matches none
+  } else if (n <= TAM_MAX_PALAVRA) {
+    std::memcpy(destino, forma, static_cast<std::size_t>(n));
+    destino[n] = '\0';
+  } else {
+    int k = busca_longa(*f, forma, n);
+    if (k < 0) {
+      k = f->num_longas++;
+      f->slot_da_longa[k] = i;
+      f->tam_da_longa[k] = n;
+      std::memcpy(f->longa[k], forma, static_cast<std::size_t>(n));
+    }
+    nomeia_longa(k, destino);
+  }
+}
+
+}  // namespace
+
+void monta_formas(const lista_palavras& palavras, const modo_de_comparacao& m, formas_da_lista* f) {
+  f->num_longas = 0;
+  f->formas.num_elem = palavras.num_elem;
+  for (int i = 0; i < palavras.num_elem; ++i) poe_forma(palavras, m, i, f);
+}
+
+const char* nome_da_forma_longa(const formas_da_lista& f, const char* forma, int tam) {
+  const int k = busca_longa(f, forma, tam);
+  return k < 0 ? nullptr : f.formas.palavras[f.slot_da_longa[k]];
+}
+
+int proxima_palavra_escolhida(const char* texto, char* palavra, int* pos) {
+  if (!comparacao_escolhida().letras) {
+    int col = 0;
+    return get_palavra(texto, palavra, &col, pos);
+  }
+  // The text is looked at a window at a time, so that a long one is not
+  // measured again for every word. A word is taken where it ends well
+  // inside the window (its last character, and the one after it, whole);
+  // one that does not is looked for again from where it starts.
+  constexpr int JANELA = 8 * TAM_TEXTO;
+  constexpr int MARGEM = 8;
+  for (;;) {
+    const char* resto = texto + *pos;
+    const int n = static_cast<int>(strnlen(resto, JANELA));
+    int inicio = 0;
+    int fim = 0;
+    const int tam = proxima_palavra_de_letras(resto, n, &inicio, &fim);
+    if (tam == 0) {
+      *pos += n;
+      if (n < JANELA) return 0;
+    } else if (n < JANELA || fim + MARGEM <= n) {
+      std::memcpy(palavra, resto + inicio, static_cast<std::size_t>(tam));
+      palavra[tam] = '\0';
+      *pos += fim;
+      return tam;
+    } else {
+      *pos += inicio;
+    }
+  }
+}
+
+int busca_no_indice_comparando(const indice& ind, const char* palavra, int tam) {
+  const modo_de_comparacao& m = comparacao_escolhida();
+  if (!muda_a_comparacao(m)) {
+    static char procurada[TAM_TEXTO];
+    std::memcpy(procurada, palavra, static_cast<std::size_t>(tam));
+    procurada[tam] = '\0';
+    return buscar_pos_indice(ind, procurada);
+  }
+  static char forma[MAX_FORMA + FOLGA];
+  static char da_entrada[MAX_FORMA + FOLGA];
+  const int n = forma_comparada(palavra, tam, m, forma);
+  for (int i = 0; i < ind.num_elem; ++i) {
+    const char* inicio = nullptr;
+    int t = 0;
+    palavra_da_entrada(ind.entrada[i].palavra, m, &inicio, &t);
+    if (forma_comparada(inicio, t, m, da_entrada) == n &&
+        std::memcmp(forma, da_entrada, static_cast<std::size_t>(n)) == 0) {
+      return i;
+    }
+  }
+  return -1;
+}
