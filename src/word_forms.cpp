@@ -34,11 +34,52 @@ bool eh_ascii(const char* p, int tam) {
   return alto < 0x80;
 }
 
-utf8proc_option_t opcoes_da_forma(const modo_de_comparacao& m) {
-  int o = UTF8PROC_COMPOSE;
+utf8proc_option_t opcoes_da_dobra(const modo_de_comparacao& m) {
+  int o = UTF8PROC_DECOMPOSE;
   if (m.ignora_caixa) o |= UTF8PROC_CASEFOLD;
   if (m.ignora_acentos) o |= UTF8PROC_STRIPMARK;
   return static_cast<utf8proc_option_t>(o);
+}
+
+const utf8proc_uint8_t* como_bytes(const char* p) {
+  return reinterpret_cast<const utf8proc_uint8_t*>(p);  // NOLINT: the library reads bytes
+}
+
+// The canonical decomposition of the `tam` bytes at `p`, canonically
+// ordered, into `pontos` (MAX_PONTOS_DA_FORMA): its length, or -1 where
+// they are no UTF-8 or take more room.
+int decompoe(const char* p, int tam, utf8proc_int32_t* pontos) {
+  const utf8proc_ssize_t n =
+      utf8proc_decompose(como_bytes(p), tam, pontos, MAX_PONTOS_DA_FORMA - 1, UTF8PROC_DECOMPOSE);
+  return n < 0 || n > MAX_PONTOS_DA_FORMA - 1 ? -1 : static_cast<int>(n);
+}
+
+// Each of the `n` code points at `de` folded and stripped as `m` asks,
+// decomposed, into `para` (MAX_PONTOS_DA_FORMA): its length, or -1 where
+// it takes more room.
+int dobra(const utf8proc_int32_t* de, int n, const modo_de_comparacao& m, utf8proc_int32_t* para) {
+  int feitos = 0;
+  for (int k = 0; k < n; ++k) {
+    const utf8proc_ssize_t r = utf8proc_decompose_char(
+        de[k], para + feitos, MAX_PONTOS_DA_FORMA - 1 - feitos, opcoes_da_dobra(m), nullptr);
+    if (r < 0 || r > MAX_PONTOS_DA_FORMA - 1 - feitos) return -1;
+    feitos += static_cast<int>(r);
+  }
+  return feitos;
+}
+
+// The `n` code points at `pontos` in UTF-8 at `bytes` (MAX_FORMA): its
+// length, or -1 where it takes more room.
+int codifica(const utf8proc_int32_t* pontos, int n, char* bytes) {
+  int feitos = 0;
+  for (int k = 0; k < n; ++k) {
+    utf8proc_uint8_t c[4];
+    const auto t = static_cast<int>(utf8proc_encode_char(pontos[k], c));
+    if (feitos + t > MAX_FORMA) return -1;
+    std::memcpy(bytes + feitos, c, static_cast<std::size_t>(t));
+    feitos += t;
+  }
+  return feitos;
 }
 
 // The word itself as its form.
@@ -59,18 +100,25 @@ const modo_de_comparacao& comparacao_escolhida() {
 
 int forma_comparada_lenta(const char* palavra, int tam, const modo_de_comparacao& m, char* forma) {
   if (!compara_formas(m) || tam <= 0) return copia_como_forma(palavra, tam, forma);
-  // The code points, then their encoding over them: each takes four
-  // bytes as a code point and at most four in UTF-8.
-  utf8proc_int32_t pontos[MAX_PONTOS_DA_FORMA];
-  const utf8proc_ssize_t n =
-      utf8proc_decompose(reinterpret_cast<const utf8proc_uint8_t*>(palavra),  // NOLINT: bytes
-                         tam, pontos, MAX_PONTOS_DA_FORMA - 1, opcoes_da_forma(m));
-  // Not UTF-8: compared by its bytes. The bound is never passed; were it,
-  // the bytes would still be a sound form.
-  if (n < 0 || n > MAX_PONTOS_DA_FORMA - 1) return copia_como_forma(palavra, tam, forma);
-  const utf8proc_ssize_t bytes = utf8proc_reencode(pontos, n, opcoes_da_forma(m));
+  // Unicode's canonical caseless match: decomposed, folded, decomposed
+  // again (folding may leave marks out of their canonical order), then
+  // composed. Folding code points that are not decomposed first would
+  // tell apart spellings that are canonically equivalent (a mark that
+  // folds to a letter, U+0345, before or after another mark).
+  static thread_local utf8proc_int32_t decomposta[MAX_PONTOS_DA_FORMA];
+  static thread_local utf8proc_int32_t dobrada[MAX_PONTOS_DA_FORMA];
+  static thread_local char intermedia[MAX_FORMA];
+  const int n = decompoe(palavra, tam, decomposta);
+  if (n < 0) return copia_como_forma(palavra, tam, forma);  // no UTF-8: compared by its bytes
+  // The room below is never short (the bounds are tested for every code
+  // point); were it, the word's own bytes would still be a sound form.
+  const int d = dobra(decomposta, n, m, dobrada);
+  const int b = d < 0 ? -1 : codifica(dobrada, d, intermedia);
+  const int r = b < 0 ? -1 : decompoe(intermedia, b, decomposta);
+  if (r < 0) return copia_como_forma(palavra, tam, forma);
+  const utf8proc_ssize_t bytes = utf8proc_reencode(decomposta, r, UTF8PROC_COMPOSE);
   if (bytes < 0 || bytes > MAX_FORMA) return copia_como_forma(palavra, tam, forma);
-  std::memcpy(forma, pontos, static_cast<std::size_t>(bytes));
+  std::memcpy(forma, decomposta, static_cast<std::size_t>(bytes));
   return static_cast<int>(bytes);
 }
 

@@ -44,17 +44,21 @@ inline constexpr int MAX_FORMA = FATOR_DA_FORMA * TAM_MAX_PALAVRA;
 
 /// Code points a form takes while it is made: at most three for every two
 /// bytes of the word (U+01D5 folds to three from two), and one for the
-/// terminator the encoding writes.
+/// terminator the encoding writes, in whole code points.
 inline constexpr int MAX_PONTOS_DA_FORMA = 3 * TAM_MAX_PALAVRA / 2 + 2;
 
 /// Write to `forma` (MAX_FORMA + FOLGA bytes) the compared form of the
 /// `tam` (0 to 255) bytes at `palavra` under `m`, and return its length.
-/// A word of valid UTF-8 is taken to Unicode normalization form C, after
-/// full case folding with `m.ignora_caixa` and with its combining marks
-/// (categories Mn, Mc, Me) dropped from its canonical decomposition with
-/// `m.ignora_acentos`: canonically equivalent spellings get one form. Any
-/// other word, and every word where neither is on, is its own form, byte
-/// for byte. The bytes of `forma` past the form are left as they were.
+/// A word of valid UTF-8 is taken, as Unicode's canonical caseless match
+/// takes it, to its canonical decomposition; then its case is fully
+/// folded with `m.ignora_caixa`, and its combining marks (categories Mn,
+/// Mc, Me) dropped with `m.ignora_acentos`, before the folding and those
+/// it makes (a mark that folds to a letter, U+0345, goes as without -I);
+/// then it is decomposed again and composed: canonically equivalent
+/// spellings get one form, normalization form C but for the few
+/// characters utf8proc composes that Unicode excludes. Any other word, and every word where neither
+/// is on, is its own form, byte for byte. The bytes of `forma` past the form are left as they were.
+/// Thread-safe.
 int forma_comparada(const char* palavra, int tam, const modo_de_comparacao& m, char* forma);
 
 /// forma_comparada that takes every word through the library, ASCII too:
