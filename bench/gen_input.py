@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Benchmark input: a text of a given size and a list of 256 important words.
 
-usage: gen_input.py DIR MEGABYTES [SEED]
+usage: gen_input.py DIR MEGABYTES [SEED] [--portugues]
 
 Writes DIR/texto.txt (MEGABYTES * 2^20 bytes, cut at the end of a line, so a
 few bytes more) and DIR/palavras.txt. The same arguments give the same bytes
@@ -14,7 +14,14 @@ words are everywhere and most are rare, as in prose. Lines are mostly of
 40 to 110 bytes, some short or empty, some longer than the 255 bytes a line
 holds (the program cuts them); words are joined by spaces, punctuation and
 hyphens. The important words are of mixed frequency: common, middling and
-rare words of the vocabulary, and some that never occur in the text."""
+rare words of the vocabulary, and some that never occur in the text.
+
+With --portugues, a text like Portuguese prose for the options that compare
+words as a reader does (-I, -A, -L): syllables with accented vowels, a
+cedilla and endings in -ção, so that about a third of the words hold a
+letter beyond ASCII; a capital after each full stop, question or
+exclamation mark and at the start of a line; and now and then a word in
+quotes or brackets, or a tab before a line's first word."""
 import bisect
 import os
 import random
@@ -45,6 +52,28 @@ def running_sums(weights):
     return sums
 
 
+ACCENTED = "áéíóúâêôãõà"
+
+
+def make_word_pt(rng, syllables):
+    """A word of Portuguese-like syllables: one in eleven with an accented
+    vowel, a few with a cedilla; one word in twenty-five ends in -ção."""
+    w = ""
+    for _ in range(syllables):
+        c = CONSONANTS[int(rng.random() * len(CONSONANTS))]
+        if rng.random() < 0.03:
+            c = "ç"
+        v = VOWELS[int(rng.random() * len(VOWELS))]
+        if rng.random() < 0.09:
+            v = ACCENTED[int(rng.random() * len(ACCENTED))]
+        w += c + v
+    if rng.random() < 0.04:
+        w += "ção"
+    elif rng.random() < 0.3:
+        w += CONSONANTS[int(rng.random() * len(CONSONANTS))]
+    return w
+
+
 def make_word(rng, syllables):
     w = "".join(CONSONANTS[int(rng.random() * len(CONSONANTS))] +
                 VOWELS[int(rng.random() * len(VOWELS))] for _ in range(syllables))
@@ -53,7 +82,7 @@ def make_word(rng, syllables):
     return w
 
 
-def make_vocabulary(rng):
+def make_vocabulary(rng, portugues=False):
     """VOCABULARY distinct words, the frequent ones short: rank r has 1 to 3
     syllables near the top, up to 7 in the tail; a few capitalised or with a
     digit or an accented letter (bytes from 0x80 up)."""
@@ -61,7 +90,8 @@ def make_vocabulary(rng):
     while len(words) < VOCABULARY:
         r = len(words)
         top = 1 + min(6, r.bit_length() // 2)
-        w = make_word(rng, 1 + int(rng.random() * top))
+        syllables = 1 + int(rng.random() * top)
+        w = make_word_pt(rng, syllables) if portugues else make_word(rng, syllables)
         roll = rng.random()
         if roll < 0.04:
             w = w.capitalize()
@@ -108,7 +138,22 @@ def line_length(rng):
     return 256 + int(rng.random() * 400)  # longer than a line holds
 
 
-def write_text(rng, vocabulary, path, target):
+def dressed(rng, w, first, joins_before):
+    """The word `w` as Portuguese prose shows it: a capital at a sentence's
+    start, now and then in quotes or brackets."""
+    if first or joins_before in (". ", "? ", "! "):
+        w = w[:1].upper() + w[1:]
+    roll = rng.random()
+    if roll < 0.03:
+        return '"' + w + '"'
+    if roll < 0.045:
+        return "(" + w + ")"
+    if roll < 0.05:
+        return "\u201c" + w + "\u201d"
+    return w
+
+
+def write_text(rng, vocabulary, path, target, portugues=False):
     word_sums = running_sums(1.0 / (r + 1) ** ZIPF_EXPONENT for r in range(len(vocabulary)))
     join_sums = running_sums(w for _, w in JOINS)
     joins = [j for j, _ in JOINS]
@@ -118,12 +163,17 @@ def write_text(rng, vocabulary, path, target):
             lines = []
             while size < target and len(lines) < 4096:
                 want, parts, n = line_length(rng), [], 0
+                if portugues and want > 0 and rng.random() < 0.01:
+                    parts.append("\t")
                 while n < want:
                     w = pick(rng, word_sums, vocabulary)
+                    if portugues:
+                        w = dressed(rng, w, not parts or parts == ["\t"],
+                                    parts[-1] if parts else "")
                     j = pick(rng, join_sums, joins)
                     parts.append(w)
                     parts.append(j)
-                    n += len(w) + len(j)
+                    n += (len(w.encode("utf-8")) if portugues else len(w)) + len(j)
                 if parts:
                     parts.pop()  # no join after the last word
                 line = ("".join(parts) + "\n").encode("utf-8")
@@ -134,18 +184,20 @@ def write_text(rng, vocabulary, path, target):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
+    args = [a for a in sys.argv[1:] if a != "--portugues"]
+    portugues = len(args) < len(sys.argv) - 1
+    if len(args) not in (2, 3):
         sys.exit(__doc__.split("\n\n")[1])
-    folder, megabytes = sys.argv[1], float(sys.argv[2])
-    seed = int(sys.argv[3]) if len(sys.argv) == 4 else 1
+    folder, megabytes = args[0], float(args[1])
+    seed = int(args[2]) if len(args) == 3 else 1
     os.makedirs(folder, exist_ok=True)
     rng = random.Random(seed)
-    vocabulary = make_vocabulary(rng)
+    vocabulary = make_vocabulary(rng, portugues)
     words = important_words(rng, vocabulary)
     with open(os.path.join(folder, "palavras.txt"), "w", encoding="utf-8") as f:
         f.write("".join(w + "\n" for w in words))
     size = write_text(rng, vocabulary, os.path.join(folder, "texto.txt"),
-                      int(megabytes * 1024 * 1024))
+                      int(megabytes * 1024 * 1024), portugues)
     print(f"{folder}: texto.txt {size} bytes, palavras.txt {len(words)} words")
 
 

@@ -3,17 +3,11 @@
 // table, and each word of the text offered by its own form.
 #pragma once
 
+#include <cstdint>
+
 #include "line_scan.hpp"
 #include "word_forms.hpp"
 #include "word_tables_lookup.hpp"
-
-/// inicia_varredura under the run's way of comparing: where it is not by
-/// bytes, over the compared forms of `palavras`, made into a table of this
-/// module's own (one scan at a time), the index then written with the
-/// words of `palavras` as listed.
-void inicia_varredura_comparando(palavras_da_varredura* v, const lista_palavras& palavras,
-                                 lugares_das_palavras* lugares = nullptr,
-                                 marcas_do_grafico* grafico = nullptr);
 
 /// The list a scan looks up for `palavras` under the run's way of
 /// comparing: `palavras` itself where words are compared by their bytes;
@@ -22,15 +16,62 @@ void inicia_varredura_comparando(palavras_da_varredura* v, const lista_palavras&
 /// then written with the words of `palavras` (the scan's `grafias`).
 const lista_palavras& formas_para_comparar(const lista_palavras& palavras);
 
+/// inicia_varredura under the run's way of comparing: over the list
+/// formas_para_comparar gives, the index written with the words of
+/// `palavras` as listed.
+void inicia_varredura_comparando(palavras_da_varredura* v, const lista_palavras& palavras,
+                                 lugares_das_palavras* lugares = nullptr,
+                                 marcas_do_grafico* grafico = nullptr);
+
 /// The word of `tam` bytes at `inicio` (FOLGA readable bytes past it), at
 /// line `lin` and column `col`, offered to `v`, begun by
 /// inicia_varredura_comparando, by its compared form: what
 /// oferece_se_nao_vista does with a word that pode_ser_nao_vista lets
-/// through, for every word of the text.
-void oferece_comparada(palavras_da_varredura* v, const char* inicio, int tam, long long lin,
-                       int col);
+/// through, for every word of the text. Thread-safe for scans of their
+/// own (the parts of one text).
+inline void oferece_comparada(palavras_da_varredura* v, const char* inicio, int tam, long long lin,
+                              int col);
 
 /// Map the words of the line at `linha`, mapped by le_linha_mapeada into
 /// `mapa`, as the run chose to cut them: by -L's rule where it is on, the
 /// map left as it is otherwise.
 void mapeia_como_escolhido(const char* linha, mapa_linha* mapa);
+
+// Inline below: the scans offer every word of the text.
+
+/// oferece_comparada for every word but the ASCII ones of at most eight
+/// bytes: kept out of the scans' loops.
+void oferece_comparada_por_inteiro(palavras_da_varredura* v, const char* inicio, int tam,
+                                   long long lin, int col);
+
+/// oferece_comparada for an ASCII word of `tam` (1 to 8) bytes whose form
+/// is `forma`, as primeiros_bytes gives it, and that the filter let through.
+void oferece_forma_curta(palavras_da_varredura* v, std::uint64_t forma, int tam, long long lin,
+                         int col);
+
+/// The eight bytes of `x` with the ASCII capitals among them made small.
+inline std::uint64_t minusculas_de_8(std::uint64_t x) {
+  constexpr std::uint64_t ALTOS = 0x8080808080808080U;
+  constexpr std::uint64_t UNS = 0x0101010101010101U;
+  const std::uint64_t sete = x & ~ALTOS;
+  const std::uint64_t a_ou_mais = sete + UNS * (0x80 - 'A');      // high bit: 'A' or past it
+  const std::uint64_t alem_de_z = sete + UNS * (0x80 - 'Z' - 1);  // high bit: past 'Z'
+  const std::uint64_t capitais = a_ou_mais & ~alem_de_z & ~x & ALTOS;
+  return x | (capitais >> 2);  // 0x80 >> 2 is the bit that makes a capital small
+}
+
+[[gnu::always_inline]] inline void oferece_comparada(palavras_da_varredura* v, const char* inicio,
+                                                     int tam, long long lin, int col) {
+  // Most words are ASCII and short: their form is their own bytes, made
+  // small with -I, and the filter is asked of it at once.
+  if (tam <= 8) {
+    const std::uint64_t x = primeiros_bytes(inicio, tam);
+    if ((x & 0x8080808080808080U) == 0) {
+      const std::uint64_t forma = comparacao_escolhida().ignora_caixa ? minusculas_de_8(x) : x;
+      if (primeiros_podem_ser_nao_vista(v->nao_vistas, forma, tam)) [[unlikely]]
+        oferece_forma_curta(v, forma, tam, lin, col);
+      return;
+    }
+  }
+  oferece_comparada_por_inteiro(v, inicio, tam, lin, col);
+}

@@ -5,6 +5,8 @@
 
 #include <utf8proc.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -26,13 +28,6 @@ struct minusculas_ascii {
   }
 };
 constexpr minusculas_ascii MINUSCULAS{};
-
-// Whether the `tam` bytes at `p` are all ASCII.
-bool eh_ascii(const char* p, int tam) {
-  unsigned char alto = 0;
-  for (int k = 0; k < tam; ++k) alto |= static_cast<unsigned char>(p[k]);
-  return alto < 0x80;
-}
 
 utf8proc_option_t opcoes_da_dobra(const modo_de_comparacao& m) {
   int o = UTF8PROC_DECOMPOSE;
@@ -122,12 +117,82 @@ int forma_comparada_lenta(const char* palavra, int tam, const modo_de_comparacao
   return static_cast<int>(bytes);
 }
 
+namespace {
+
+// The forms of the characters of two bytes in UTF-8 (U+0080 to U+07FF),
+// by way of comparing (-I, -A, both), made by the library the first time
+// one is met: 0 where not made yet; else the form's length plus one in
+// the low byte and the form in the next six, or FORA where the character
+// needs the whole word (a mark, which may compose with the letter before
+// it, or a form of more than six bytes). Any thread may make one; all
+// make the same.
+constexpr std::uint64_t FORA = 0xFF;
+constexpr int PRIMEIRO_DE_2 = 0x80;
+constexpr int NUM_DE_2 = 0x800 - PRIMEIRO_DE_2;
+std::atomic<std::uint64_t> formas_de_2_bytes[3][NUM_DE_2];  // NOLINT: filled as met
+
+int indice_do_modo(const modo_de_comparacao& m) {
+  return m.ignora_caixa && m.ignora_acentos ? 2 : m.ignora_caixa ? 0 : 1;
+}
+
+std::uint64_t faz_forma_de_2(utf8proc_int32_t cp, const modo_de_comparacao& m) {
+  const utf8proc_property_t* p = utf8proc_get_property(cp);
+  const bool marca = p->category == UTF8PROC_CATEGORY_MN || p->category == UTF8PROC_CATEGORY_MC ||
+                     p->category == UTF8PROC_CATEGORY_ME;
+  if (marca || p->combining_class != 0) return FORA;
+  utf8proc_uint8_t c[4];
+  const auto n = static_cast<int>(utf8proc_encode_char(cp, c));
+  char forma[MAX_FORMA + FOLGA];
+  const int t = forma_comparada_lenta(reinterpret_cast<const char*>(c), n, m,  // NOLINT: bytes
+                                      forma);
+  if (t > 6) return FORA;
+  std::uint64_t v = static_cast<std::uint64_t>(t) + 1;
+  for (int k = 0; k < t; ++k)
+    v |= std::uint64_t{static_cast<unsigned char>(forma[k])} << (8 * (k + 1));
+  return v;
+}
+
+// The form of the character whose two bytes are `a` and `b`, as kept.
+std::uint64_t forma_de_2(unsigned a, unsigned b, const modo_de_comparacao& m) {
+  const auto cp = static_cast<utf8proc_int32_t>(((a & 0x1FU) << 6) | (b & 0x3FU));
+  std::atomic<std::uint64_t>& e = formas_de_2_bytes[indice_do_modo(m)][cp - PRIMEIRO_DE_2];
+  std::uint64_t v = e.load(std::memory_order_relaxed);
+  if (v == 0) {
+    v = faz_forma_de_2(cp, m);
+    e.store(v, std::memory_order_relaxed);
+  }
+  return v;
+}
+
+}  // namespace
+
+int forma_pelas_tabelas(const char* palavra, int tam, const modo_de_comparacao& m, char* forma) {
+  int n = 0;
+  for (int k = 0; k < tam;) {
+    const auto a = static_cast<unsigned char>(palavra[k]);
+    if (a < 0x80) {
+      forma[n++] = m.ignora_caixa ? MINUSCULAS.c[a] : static_cast<char>(a);
+      ++k;
+      continue;
+    }
+    // Two bytes, the first of them no overlong one: else the library.
+    if (a < 0xC2 || a > 0xDF || k + 1 >= tam) return -1;
+    const auto b = static_cast<unsigned char>(palavra[k + 1]);
+    if ((b & 0xC0U) != 0x80U) return -1;
+    const std::uint64_t v = forma_de_2(a, b, m);
+    if (v == FORA) return -1;
+    const auto t = static_cast<int>((v & 0xFFU) - 1);
+    for (int j = 0; j < t; ++j) forma[n + j] = static_cast<char>(v >> (8 * (j + 1)));
+    n += t;
+    k += 2;
+  }
+  return n;
+}
+
 int forma_comparada(const char* palavra, int tam, const modo_de_comparacao& m, char* forma) {
-  if (!compara_formas(m) || !eh_ascii(palavra, tam))
-    return forma_comparada_lenta(palavra, tam, m, forma);
-  if (!m.ignora_caixa) return copia_como_forma(palavra, tam, forma);  // no marks in ASCII
-  for (int k = 0; k < tam; ++k) forma[k] = MINUSCULAS.c[static_cast<unsigned char>(palavra[k])];
-  return tam;
+  if (!compara_formas(m)) return copia_como_forma(palavra, tam, forma);
+  const int n = forma_pelas_tabelas(palavra, tam, m, forma);
+  return n >= 0 ? n : forma_comparada_lenta(palavra, tam, m, forma);
 }
 
 void palavra_da_entrada(const char* entrada, const modo_de_comparacao& m, const char** inicio,

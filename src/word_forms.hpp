@@ -61,6 +61,14 @@ inline constexpr int MAX_PONTOS_DA_FORMA = 3 * TAM_MAX_PALAVRA / 2 + 2;
 /// Thread-safe.
 int forma_comparada(const char* palavra, int tam, const modo_de_comparacao& m, char* forma);
 
+/// forma_comparada for the words whose characters are ASCII or of two
+/// bytes in UTF-8 (U+0080 to U+07FF) and no combining mark: the form of
+/// such a word is the forms of its characters one after the other, since
+/// none of them composes with the one before it, and these are kept in
+/// tables, made by the library the first time each is met. Returns -1
+/// (what `forma` holds then does not count) for any other word.
+int forma_pelas_tabelas(const char* palavra, int tam, const modo_de_comparacao& m, char* forma);
+
 /// forma_comparada that takes every word through the library, ASCII too:
 /// the slow way, which the fast one for ASCII words must agree with.
 int forma_comparada_lenta(const char* palavra, int tam, const modo_de_comparacao& m, char* forma);

@@ -188,15 +188,30 @@ inline std::uint64_t primeiros_bytes(const char* p, int n) {
   return v & MASCARAS_PRIMEIROS.m[static_cast<unsigned>(n) % TAM_TEXTO];
 }
 
-inline std::uint64_t chave_palavra(const char* palavra, int tam) {
+/// chave_palavra of a word of `tam` bytes whose first ones, as
+/// primeiros_bytes gives them, are `primeiros`.
+inline std::uint64_t chave_dos_primeiros(std::uint64_t primeiros, int tam) {
   const auto n = static_cast<unsigned>(tam);  // 0 to 255: no sign to carry into the key
-  return (primeiros_bytes(palavra, tam) ^ std::uint64_t{n}) * MULTIPLICADOR_HASH;
+  return (primeiros ^ std::uint64_t{n}) * MULTIPLICADOR_HASH;
+}
+
+inline std::uint64_t chave_palavra(const char* palavra, int tam) {
+  return chave_dos_primeiros(primeiros_bytes(palavra, tam), tam);
 }
 
 /// The filter's bit for a word: the top bits of its key.
 inline unsigned bit_do_filtro(const char* palavra, int tam) {
   return static_cast<unsigned>(chave_palavra(palavra, tam) >>
                                (64 - palavras_nao_vistas::BITS_FILTRO));
+}
+
+/// pode_ser_nao_vista for a word of `tam` bytes whose first ones are
+/// `primeiros`, as primeiros_bytes gives them.
+inline bool primeiros_podem_ser_nao_vista(const palavras_nao_vistas& v, std::uint64_t primeiros,
+                                          int tam) {
+  const auto bit = static_cast<unsigned>(chave_dos_primeiros(primeiros, tam) >>
+                                         (64 - palavras_nao_vistas::BITS_FILTRO));
+  return ((v.filtro[bit / 64] >> (bit % 64)) & 1U) != 0;
 }
 
 inline bool pode_ser_nao_vista(const palavras_nao_vistas& v, const char* palavra, int tam) {

@@ -136,6 +136,44 @@ TEST(FormaComparada, BoundsHoldForEveryCodePoint) {
   }
 }
 
+// The tables' forms of words put the forms of their characters one after
+// the other: sound only while no character of two bytes that is no mark
+// is the last of any canonical decomposition, so that none composes with
+// the character before it.
+TEST(FormaComparada, NoTwoByteStarterEndsADecomposition) {
+  for (utf8proc_int32_t cp = 0; cp < 0x110000; ++cp) {
+    if (!utf8proc_codepoint_valid(cp)) continue;
+    utf8proc_int32_t d[32];
+    const auto n = utf8proc_decompose_char(cp, d, 32, UTF8PROC_DECOMPOSE, nullptr);
+    if (n < 2) continue;
+    const utf8proc_int32_t last = d[n - 1];
+    const utf8proc_property_t* p = utf8proc_get_property(last);
+    const bool mark = p->category == UTF8PROC_CATEGORY_MN || p->category == UTF8PROC_CATEGORY_MC ||
+                      p->category == UTF8PROC_CATEGORY_ME;
+    EXPECT_FALSE(last >= 0x80 && last < 0x800 && !mark && p->combining_class == 0)
+        << std::hex << cp << " ends in " << last;
+  }
+}
+
+// Words of ASCII and two-byte characters, by the tables and by the
+// library, marks among them now and then.
+TEST(FormaComparada, TablesAgreeWithTheLibrary) {
+  std::mt19937 rng(11);
+  for (int k = 0; k < 20000; ++k) {
+    std::string w;
+    const int chars = 1 + static_cast<int>(rng() % 10);
+    for (int c = 0; c < chars; ++c) {
+      const auto cp =
+          static_cast<unsigned>(rng() % 3 == 0 ? 0x20 + rng() % 0x5F : 0x80 + rng() % 0x780);
+      utf8proc_uint8_t b[4];
+      const auto n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(cp), b);
+      w.append(reinterpret_cast<const char*>(b), static_cast<std::size_t>(n));
+    }
+    for (const modo_de_comparacao& m : {CAIXA, ACENTOS, AMBOS})
+      ASSERT_EQ(form(w, m), form(w, m, true)) << w;
+  }
+}
+
 // The fast way for ASCII words agrees with the library's way.
 TEST(FormaComparada, AsciiFastWayAgreesWithTheLibrary) {
   std::mt19937 rng(3);
