@@ -79,7 +79,7 @@ void oferece_o_slot(palavras_da_varredura* v, int slot, long long lin, int col) 
   char palavra[TAM_TEXTO + FOLGA] = {};
   const char* p = v->palavras->palavras[slot];
   const std::size_t t = std::strlen(p);
-  std::memcpy(palavra, p, t);
+  std::memcpy(palavra, p, t + 1);  // with its terminator
   const int tam = static_cast<int>(t);
   if (pode_ser_nao_vista(v->nao_vistas, palavra, tam))
     oferece_se_nao_vista(v, palavra, tam, lin, col);

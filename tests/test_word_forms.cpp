@@ -221,6 +221,51 @@ TEST(PalavrasDeLetras, CutAsTheRuleSays) {
   for (const line_case& c : cases) EXPECT_EQ(letter_words(c.line), c.words) << c.line;
 }
 
+// The map of a line's words by the rule, made from masks of its bytes,
+// against the words one at a time, on random lines of every kind of
+// character the rule tells apart.
+TEST(PalavrasDeLetras, MapAgreesWithTheWordsOneAtATime) {
+  const char* pieces[] = {"a",
+                          "Z",
+                          "7",
+                          "'",
+                          "-",
+                          " ",
+                          "\t",
+                          "\"",
+                          "(",
+                          ".",
+                          "ç",
+                          "É",
+                          "\xcc\x81",
+                          "\xe2\x80\x99",
+                          "\xe2\x80\x90",
+                          "\xe2\x80\x94",
+                          "\xf0\x9f\x98\x80",
+                          "\xff",
+                          "\x80",
+                          "\xc3",
+                          "λ",
+                          "\xd9\xa3",
+                          "\xe4\xb8\xad"};
+  std::mt19937 rng(5);
+  for (int k = 0; k < 20000; ++k) {
+    std::string line;
+    while (line.size() < 200 && rng() % 40 != 0) line += pieces[rng() % std::size(pieces)];
+    mapa_linha mapa = {};
+    mapa.tam = static_cast<int>(line.size());
+    line.append(FOLGA, '\0');
+    mapeia_em_letras(line.data(), &mapa);
+    std::vector<std::string> mapped;
+    int pos = 0;
+    int col = 0;
+    int tam = 0;
+    while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0)
+      mapped.emplace_back(line, static_cast<std::size_t>(col), static_cast<std::size_t>(tam));
+    ASSERT_EQ(mapped, letter_words(line.substr(0, static_cast<std::size_t>(mapa.tam)))) << line;
+  }
+}
+
 // A text scanned with the run's way of comparing set, and its index.
 std::string index_with(const modo_de_comparacao& m, const std::string& text,
                        const std::vector<std::string>& words, bool only_index,
