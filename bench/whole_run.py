@@ -168,6 +168,10 @@ def main():
             subprocess.run([sys.executable, a.gen, d, str(mb), "1"], check=True)
         dirs[mb] = d
     variants = make_variants(dirs[10], work)
+    # A Portuguese-like 10 MB text, for the options that compare words as a reader does.
+    portugues = os.path.join(work, "10mb_portugues")
+    if not os.path.exists(os.path.join(portugues, "texto.txt")):
+        subprocess.run([sys.executable, a.gen, portugues, "10", "1", "--portugues"], check=True)
     out = os.path.join(work, "out")
     expected = {}
     for mb in (10, big):
@@ -255,6 +259,13 @@ def main():
         "manyindex64j1": ([prog, "-i", "-j", "1"] + names[:64], many, None, out, None),
         "wc10": (["wc", "-w", "texto.txt"], dirs[10], None, out, c_locale),
         "cat10": (["cat", "texto.txt"], dirs[10], None, os.devnull, None),
+        "caixa10": ([prog, "-I"], dirs[10], None, out, None),
+        "indexcomparado10": ([prog, "-i", "-I", "-A"], dirs[10], None, out, None),
+        "pt10": ([prog], portugues, None, out, None),
+        "ptcaixa10": ([prog, "-I"], portugues, None, out, None),
+        "pttres10": ([prog, "-I", "-A", "-L"], portugues, None, out, None),
+        "ptindex10": ([prog, "-i"], portugues, None, out, None),
+        "ptindexcomparado10": ([prog, "-i", "-I", "-A"], portugues, None, out, None),
         "crlf10": ([prog], variants["crlf"], None, out, None),
         "long10": ([prog], variants["long_lines"], None, out, None),
         "progbig": ([prog], dirs[big], None, out, None),
@@ -336,6 +347,11 @@ def main():
     ratio("64 texts of 1 MB / dd writing as many bytes", "many64", "zeromany64", 1.15)
     ratio("64 texts, -i / the same with -j 1", "manyindex64", "manyindex64j1", 0.2,
           note=f" (at least 5 times faster, on {os.cpu_count()} processors)")
+    ratio("indexador -I / indexador", "caixa10", "prog10", 1.10)
+    ratio("indexador -i -I -A / indexador -i", "indexcomparado10", "index10", 1.5)
+    ratio("Portuguese-like text: -I / no option", "ptcaixa10", "pt10", 1.25)
+    ratio("Portuguese-like text: -I -A -L / no option", "pttres10", "pt10", 1.5)
+    ratio("Portuguese-like text: -i -I -A / -i", "ptindexcomparado10", "ptindex10", 1.5)
     ratio("CR LF text / plain text", "crlf10", "prog10", 1.10)
     ratio("400-byte lines / plain text", "long10", "prog10", 1.10)
     print(f"{big} MB text:")
@@ -377,6 +393,14 @@ def main():
         drawn = statistics.median(peak_rss(prog, dirs[10], True, ["-g", plot]) for _ in range(5))
         print(f"peak resident size on 10 MB, fixed layout: {plain:.0f} KiB, with -g {drawn:.0f} KiB"
               f"  (difference {drawn - plain:+.0f} KiB; target within 1024)")
+        pt_plain = statistics.median(peak_rss(prog, portugues, True) for _ in range(5))
+        pt_three = statistics.median(peak_rss(prog, portugues, True, ["-I", "-A", "-L"])
+                                     for _ in range(5))
+        pt_index = statistics.median(peak_rss(prog, portugues, True, ["-i", "-I", "-A", "-L"])
+                                     for _ in range(5))
+        print(f"peak resident size on the Portuguese-like text, fixed layout: {pt_plain:.0f} KiB, "
+              f"with -I -A -L {pt_three:.0f} KiB (difference {pt_three - pt_plain:+.0f} KiB; target "
+              f"within 1024), with -i -I -A -L {pt_index:.0f} KiB")
     if have_time:
         for count in (64, 640):
             peak = statistics.median(peak_rss(prog, many, False, ["-i", "-j", "15"] + names[:count])

@@ -23,6 +23,10 @@ void inicia_varredura_comparando(palavras_da_varredura* v, const lista_palavras&
                                  lugares_das_palavras* lugares = nullptr,
                                  marcas_do_grafico* grafico = nullptr);
 
+/// Empty `v->lembradas`, for a scan over a list of forms begun with
+/// inicia_varredura: what words came to is of another list.
+void esquece_as_lembradas(palavras_da_varredura* v);
+
 /// The word of `tam` bytes at `inicio` (FOLGA readable bytes past it), at
 /// line `lin` and column `col`, offered to `v`, begun by
 /// inicia_varredura_comparando, by its compared form: what
@@ -39,15 +43,24 @@ void mapeia_como_escolhido(const char* linha, mapa_linha* mapa);
 
 // Inline below: the scans offer every word of the text.
 
-/// oferece_comparada for every word but the ASCII ones of at most eight
-/// bytes: kept out of the scans' loops.
+/// oferece_comparada for the words the inline part does not take: those
+/// of more than 16 bytes.
 void oferece_comparada_por_inteiro(palavras_da_varredura* v, const char* inicio, int tam,
                                    long long lin, int col);
 
-/// oferece_comparada for an ASCII word of `tam` (1 to 8) bytes whose form
-/// is `forma`, as primeiros_bytes gives it, and that the filter let through.
-void oferece_forma_curta(palavras_da_varredura* v, std::uint64_t forma, int tam, long long lin,
-                         int col);
+/// oferece_comparada for an ASCII word of `tam` (1 to 16) bytes whose form
+/// is `forma` (its first eight bytes) and `resto` (the next eight, zero
+/// past it), as primeiros_bytes gives them, and that the filter let through.
+void oferece_forma_curta(palavras_da_varredura* v, std::uint64_t forma, std::uint64_t resto,
+                         int tam, long long lin, int col);
+
+/// The slot for the word of `tam` (1 to 16) bytes at `inicio`, kept as
+/// `palavra`, that `v->lembradas` does not hold in `l`: found, and kept there.
+int lembra_o_slot(palavras_da_varredura* v, const char* inicio, int tam,
+                  const std::uint64_t* palavra, palavras_da_varredura::lembrada* l);
+
+/// Offer the word of the list at `slot`, as the list `v` looks up holds it.
+void oferece_o_slot(palavras_da_varredura* v, int slot, long long lin, int col);
 
 /// The eight bytes of `x` with the ASCII capitals among them made small.
 inline std::uint64_t minusculas_de_8(std::uint64_t x) {
@@ -62,16 +75,35 @@ inline std::uint64_t minusculas_de_8(std::uint64_t x) {
 
 [[gnu::always_inline]] inline void oferece_comparada(palavras_da_varredura* v, const char* inicio,
                                                      int tam, long long lin, int col) {
-  // Most words are ASCII and short: their form is their own bytes, made
-  // small with -I, and the filter is asked of it at once.
-  if (tam <= 8) {
-    const std::uint64_t x = primeiros_bytes(inicio, tam);
-    if ((x & 0x8080808080808080U) == 0) {
-      const std::uint64_t forma = comparacao_escolhida().ignora_caixa ? minusculas_de_8(x) : x;
-      if (primeiros_podem_ser_nao_vista(v->nao_vistas, forma, tam)) [[unlikely]]
-        oferece_forma_curta(v, forma, tam, lin, col);
-      return;
-    }
+  constexpr std::uint64_t ALTOS = 0x8080808080808080U;
+  const modo_de_comparacao& m = comparacao_escolhida();
+  if (!compara_formas(m)) {  // -L alone: words compared by their bytes
+    if (pode_ser_nao_vista(v->nao_vistas, inicio, tam)) [[unlikely]]
+      oferece_se_nao_vista(v, inicio, tam, lin, col);
+    return;
   }
-  oferece_comparada_por_inteiro(v, inicio, tam, lin, col);
+  if (tam > 16) [[unlikely]] {
+    oferece_comparada_por_inteiro(v, inicio, tam, lin, col);
+    return;
+  }
+  const std::uint64_t x = primeiros_bytes(inicio, tam < 8 ? tam : 8);
+  const std::uint64_t y = tam > 8 ? primeiros_bytes(inicio + 8, tam - 8) : 0;
+  // Most words are ASCII: their form is their own bytes, made small with
+  // -I, and the filter is asked of it at once.
+  if (((x | y) & ALTOS) == 0) {
+    const std::uint64_t forma = m.ignora_caixa ? minusculas_de_8(x) : x;
+    if (primeiros_podem_ser_nao_vista(v->nao_vistas, forma, tam)) [[unlikely]]
+      oferece_forma_curta(v, forma, m.ignora_caixa ? minusculas_de_8(y) : y, tam, lin, col);
+    return;
+  }
+  // Any other: what its form came to the last time it was met.
+  const std::uint64_t palavra[2] = {x, y};
+  palavras_da_varredura::lembrada& l =
+      v->lembradas[chave_dos_primeiros(x ^ (y * MULTIPLICADOR_HASH), tam) >>
+                   (64 - palavras_da_varredura::BITS_LEMBRADAS)];
+  const int slot = l.tam == tam && l.palavra[0] == x && l.palavra[1] == y
+                       ? l.slot
+                       : lembra_o_slot(v, inicio, tam, palavra, &l);
+  if (slot >= 0) [[unlikely]]
+    oferece_o_slot(v, slot, lin, col);
 }

@@ -56,6 +56,7 @@ template <bool CARACTERES, bool COMPARA>
   leitor_linhas& leitor = *parte->leitor;
   palavras_da_varredura& importantes = parte->importantes;
   inicia_varredura(&importantes, *parte->lista, parte->lugares, parte->grafico);
+  if constexpr (COMPARA) esquece_as_lembradas(&importantes);
   // Where the filter is made anew for each column of the picture, the
   // lines go one at a time: the walk does not stop where a column ends.
   const bool por_coluna = COMPARA || importantes.renova_em != LLONG_MAX;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "letter_class.hpp"
+
 namespace {
 
 enum classe : std::uint8_t { SEPARA, LETRA, MARCA, NUMERO, JUNTA };
@@ -123,80 +125,91 @@ constexpr int GRUPOS = mapa_linha::NUM_GRUPOS;
 struct mascaras_da_linha {
   std::uint64_t palavra[GRUPOS];  ///< of a letter, mark or digit (or no UTF-8)
   std::uint64_t letra[GRUPOS];    ///< of a letter, or of a mark after one
-  std::uint64_t abre[GRUPOS];     ///< the first of a letter (or a byte of no UTF-8)
+  std::uint64_t abre[GRUPOS];     ///< starts a letter (past ASCII, any byte of one)
   std::uint64_t junta[GRUPOS];    ///< an ASCII apostrophe or hyphen
-  std::uint64_t alto[GRUPOS];     ///< not ASCII
+  std::uint64_t lento[GRUPOS];    ///< starts a character past ASCII to class alone
 };
-
-// By ASCII byte: bit 0 letter or digit, bit 1 letter, bit 2 joiner; bit 3
-// for every byte past ASCII.
-struct bits_ascii {
-  std::uint8_t b[256];
-  constexpr bits_ascii() : b{} {
-    for (int c = 0; c < 256; ++c) {
-      if (c >= 0x80) {
-        b[c] = 8;
-        continue;
-      }
-      const classe k = CLASSES_ASCII.c[c];
-      b[c] = static_cast<std::uint8_t>((k == LETRA || k == NUMERO ? 1 : 0) | (k == LETRA ? 2 : 0) |
-                                       (k == JUNTA ? 4 : 0));
-    }
-  }
-};
-constexpr bits_ascii BITS_ASCII{};
 
 bool bit_em(const std::uint64_t* m, int k) {
   return ((m[k / 64] >> (k % 64)) & 1U) != 0;
 }
 
-void poe_bit(std::uint64_t* m, int k) {
-  m[k / 64] |= std::uint64_t{1} << (k % 64);
-}
-
-// The ASCII bytes classed by the table, every one of them at once.
+// The bytes classed, 16 at a time: those past ASCII as of letters, but
+// where a character must be classed alone. The `tam` bytes at `linha`
+// have FOLGA readable bytes past them, which are not counted.
 void classa_bytes(const char* linha, int tam, mascaras_da_linha* m) {
+  static_assert(FOLGA >= 16, "a block read from the last byte stays in the padding");
+  std::uint64_t c3_antes = 0;  // bit 63: the last byte of the group before is 0xC3
   for (int g = 0; g < GRUPOS; ++g) {
     std::uint64_t pal = 0;
     std::uint64_t let = 0;
     std::uint64_t jun = 0;
     std::uint64_t alt = 0;
-    const int fim = std::min(64, tam - 64 * g);
-    for (int k = 0; k < fim; ++k) {
-      const std::uint64_t t = BITS_ASCII.b[static_cast<unsigned char>(linha[64 * g + k])];
-      pal |= (t & 1U) << k;
-      let |= (t >> 1 & 1U) << k;
-      jun |= (t >> 2 & 1U) << k;
-      alt |= (t >> 3 & 1U) << k;
+    std::uint64_t len = 0;
+    std::uint64_t c3 = 0;
+    std::uint64_t sin = 0;
+    for (int k = 0; k < 64 && 64 * g + k < tam; k += 16) {
+      const classes_letras c =
+          classifica_letras_16(linha + static_cast<std::ptrdiff_t>(64 * g + k));
+      pal |= std::uint64_t{c.letra | c.digito} << k;
+      let |= std::uint64_t{c.letra} << k;
+      jun |= std::uint64_t{c.junta} << k;
+      alt |= std::uint64_t{c.alto} << k;
+      len |= std::uint64_t{c.lento} << k;
+      c3 |= std::uint64_t{c.c3} << k;
+      sin |= std::uint64_t{c.sinal} << k;
     }
-    m->palavra[g] = pal;
-    m->letra[g] = let;
-    m->abre[g] = let;
-    m->junta[g] = jun;
-    m->alto[g] = alt;
+    const int resto = tam - 64 * g;
+    const std::uint64_t dentro = resto >= 64  ? ~std::uint64_t{0}
+                                 : resto <= 0 ? 0
+                                              : (std::uint64_t{1} << resto) - 1;
+    // A sign after 0xC3 is classed alone from its 0xC3, which may be the
+    // last byte of the group before.
+    const std::uint64_t sinais = sin & ((c3 << 1) | (c3_antes >> 63));
+    if ((sinais & 1U) != 0 && g > 0) m->lento[g - 1] |= std::uint64_t{1} << 63;
+    c3_antes = c3;
+    m->palavra[g] = (pal | alt) & dentro;
+    m->letra[g] = (let | alt) & dentro;
+    m->abre[g] = (let | alt) & dentro;
+    m->junta[g] = jun & dentro;
+    m->lento[g] = (len | (sinais >> 1)) & dentro;
   }
 }
 
-// The characters that are not ASCII, in order, into the masks; a joiner
-// of several bytes (U+2019, U+2010, U+2011) is kept in `juntas` for later,
-// where the letter after it is known: returns how many.
-int classa_os_outros(const char* linha, int tam, mascaras_da_linha* m, int* juntas) {
+// Set in `m` the bits of the `n` (1 to 4) bytes from byte `p` on.
+[[gnu::always_inline]] inline void poe_bits(std::uint64_t* m, int p, int n) {
+  const std::uint64_t bits = (std::uint64_t{1} << n) - 1;
+  m[p / 64] |= bits << (p % 64);
+  if (p % 64 + n > 64) m[p / 64 + 1] |= bits >> (64 - p % 64);  // it ends in the next group
+}
+
+// Clear in `m` the bits of the `n` (1 to 4) bytes from byte `p` on.
+[[gnu::always_inline]] inline void tira_bits(std::uint64_t* m, int p, int n) {
+  const std::uint64_t bits = (std::uint64_t{1} << n) - 1;
+  m[p / 64] &= ~(bits << (p % 64));
+  if (p % 64 + n > 64) m[p / 64 + 1] &= ~(bits >> (64 - p % 64));
+}
+
+// The characters that start where `m->lento` says, in order, classed
+// alone: the bits their bytes have as of letters made what their class
+// makes them. A joiner of several bytes (U+2019, U+2010, U+2011) is kept
+// in `juntas` for later, where the letter after it is known: returns how
+// many.
+int classa_os_lentos(const char* linha, int tam, int grupos, mascaras_da_linha* m, int* juntas) {
   int num_juntas = 0;
-  for (int g = 0; g < GRUPOS; ++g) {
-    while (m->alto[g] != 0) {
-      const int p = 64 * g + std::countr_zero(m->alto[g]);
+  for (int g = 0; g < grupos; ++g) {
+    std::uint64_t resta = m->lento[g];
+    while (resta != 0) {
+      const int p = 64 * g + std::countr_zero(resta);
+      resta &= resta - 1;
       int n = 1;
       const classe c = classe_em(linha, tam, p, &n);
+      if (c == LETRA) continue;  // as every byte past ASCII is taken
       const bool apos_letra = p > 0 && bit_em(m->letra, p - 1);
-      const bool letra = c == LETRA || (c == MARCA && apos_letra);
-      for (int k = p; k < p + n; ++k) {
-        if (c != SEPARA && c != JUNTA) poe_bit(m->palavra, k);
-        if (letra) poe_bit(m->letra, k);
-        m->alto[k / 64] &= ~(std::uint64_t{1} << (k % 64));
-      }
-      if (c == LETRA) poe_bit(m->abre, p);
+      tira_bits(m->abre, p, n);
+      if (c != MARCA || !apos_letra) tira_bits(m->letra, p, n);
+      if (c == SEPARA || c == JUNTA) tira_bits(m->palavra, p, n);
       if (c == JUNTA && apos_letra) juntas[num_juntas++] = p;
-      g = p / 64;  // the character may end in the next group
     }
   }
   return num_juntas;
@@ -206,14 +219,15 @@ int classa_os_outros(const char* linha, int tam, mascaras_da_linha* m, int* junt
 
 void mapeia_em_letras(const char* linha, mapa_linha* mapa) {
   const int tam = mapa->tam;
+  const int grupos = (tam + 63) / 64;
   mascaras_da_linha m;
   classa_bytes(linha, tam, &m);
   int juntas[TAM_TEXTO / 3 + 1];
-  const int num_juntas = classa_os_outros(linha, tam, &m, juntas);
+  const int num_juntas = classa_os_lentos(linha, tam, grupos, &m, juntas);
   // An ASCII joiner stays in its word where the byte before it is of a
   // letter and the one after it starts one; a longer one the same way.
   std::uint64_t antes = 0;  // bit 0: the last byte of the group before is of a letter
-  for (int g = 0; g < GRUPOS; ++g) {
+  for (int g = 0; g < grupos; ++g) {
     const std::uint64_t seguinte = g + 1 < GRUPOS ? m.abre[g + 1] & 1U : 0;
     const std::uint64_t apos_letra = (m.letra[g] << 1) | antes;
     const std::uint64_t antes_de_letra = (m.abre[g] >> 1) | (seguinte << 63);
@@ -224,9 +238,7 @@ void mapeia_em_letras(const char* linha, mapa_linha* mapa) {
     const int p = juntas[k];
     int n = 1;
     classe_em(linha, tam, p, &n);
-    if (p + n < tam && bit_em(m.abre, p + n)) {
-      for (int b = p; b < p + n; ++b) poe_bit(m.palavra, b);
-    }
+    if (p + n < tam && bit_em(m.abre, p + n)) poe_bits(m.palavra, p, n);
   }
   monta_mapa(m.palavra, static_cast<std::size_t>(tam), mapa);
 }

@@ -169,6 +169,11 @@ static_assert(MAX_RELATORIO <= MAX_PEDACO, "a line report fits in a reserved pie
   return p + colunas.tam[c];
 }
 
+// How a scan with its report looks up its words: by their bytes; by their
+// compared forms (-I, -A, -L), cut as the run chose; or not at all, the
+// words cut as the run chose, where the index is made by a scan of its own.
+enum busca_das_palavras { POR_BYTES, COMPARANDO, SO_AS_LINHAS };
+
 // The words of a line that the filter let through: their offsets, lengths
 // and columns as printed. A line of 255 bytes holds at most 128 words.
 struct candidatos_da_linha {
@@ -196,7 +201,7 @@ struct relatorio_em_curso {
 // straight into its place in the report, so it is not copied again. What
 // a read past a line's text sees there is always defined: the buffers are
 // in static storage, zero until written.
-template <bool CARACTERES, bool TODAS, bool COMPARA = false>
+template <bool CARACTERES, bool TODAS, busca_das_palavras BUSCA = POR_BYTES>
 [[gnu::noinline]] std::size_t enche_relatorio(void* contexto, char* dados, bool* acabou) {
   relatorio_em_curso& r = *static_cast<relatorio_em_curso*>(contexto);
   leitor_linhas* const leitor = r.leitor;
@@ -212,7 +217,7 @@ template <bool CARACTERES, bool TODAS, bool COMPARA = false>
       *acabou = true;
       break;
     }
-    if constexpr (COMPARA) mapeia_como_escolhido(linha, &mapa);
+    if constexpr (BUSCA != POR_BYTES) mapeia_como_escolhido(linha, &mapa);
     if (lin >= importantes.renova_em) [[unlikely]]
       renova_coluna(&importantes, lin);
     const int tam_texto = mapa.tam;  // the line's text ends at its first zero byte
@@ -231,7 +236,9 @@ template <bool CARACTERES, bool TODAS, bool COMPARA = false>
       const char* inicio = linha + col;
       const int c = coluna_no_mapa<CARACTERES>(mapa, col);
       p = escreve_palavra(p, inicio, tam, sl, c);
-      if constexpr (COMPARA) {
+      if constexpr (BUSCA == SO_AS_LINHAS) {
+        continue;
+      } else if constexpr (BUSCA == COMPARANDO) {
         oferece_comparada(&importantes, inicio, tam, lin, c);
       } else if constexpr (TODAS) {
         cand.col[num_candidatos] = col;
@@ -307,7 +314,7 @@ constexpr fechos_json FECHOS_JSON{};
 // bytes at `dados`: {"tipo":"linha","lin":N,"texto":...,"palavras":[...]},
 // the line's text and words as the report prints them; sets `*acabou` at
 // the end of the text.
-template <bool CARACTERES, bool COMPARA = false>
+template <bool CARACTERES, busca_das_palavras BUSCA = POR_BYTES>
 [[gnu::noinline]] std::size_t enche_linhas_json(void* contexto, char* dados, bool* acabou) {
   relatorio_em_curso& r = *static_cast<relatorio_em_curso*>(contexto);
   palavras_da_varredura& importantes = r.importantes;
@@ -335,7 +342,7 @@ template <bool CARACTERES, bool COMPARA = false>
       *acabou = true;
       break;
     }
-    if constexpr (COMPARA) mapeia_como_escolhido(no_lugar, &mapa);
+    if constexpr (BUSCA != POR_BYTES) mapeia_como_escolhido(no_lugar, &mapa);
     if (r.lin >= importantes.renova_em) [[unlikely]]
       renova_coluna(&importantes, r.lin);
     auto tam_texto = static_cast<std::size_t>(mapa.tam);
@@ -363,7 +370,9 @@ template <bool CARACTERES, bool COMPARA = false>
       const char* inicio = linha + col;
       const int c = coluna_no_mapa<CARACTERES>(mapa, col);
       p = escreve_palavra_json(p, inicio, tam, c, simples);
-      if constexpr (COMPARA) {
+      if constexpr (BUSCA == SO_AS_LINHAS) {
+        continue;
+      } else if constexpr (BUSCA == COMPARANDO) {
         oferece_comparada(&importantes, inicio, tam, r.lin, c);
       } else if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
         oferece_se_nao_vista(&importantes, inicio, tam, r.lin, c);
@@ -378,36 +387,81 @@ template <bool CARACTERES, bool COMPARA = false>
 }
 
 // The maker of the report (or, `em_json`, of the records of --json), with
-// every place (`todas`) or the first ones, for words compared by their
-// bytes or as the run chose.
+// every place (`todas`) or the first ones, its words looked up as `busca`
+// says.
+template <bool CARACTERES, busca_das_palavras BUSCA>
+enche_saida maker_da_busca(bool em_json, bool todas) {
+  return em_json ? enche_linhas_json<CARACTERES, BUSCA>
+         : todas ? enche_relatorio<CARACTERES, true, BUSCA>
+                 : enche_relatorio<CARACTERES, false, BUSCA>;
+}
+
 template <bool CARACTERES>
-enche_saida escolhe_o_relatorio(bool em_json, bool todas) {
-  if (muda_a_comparacao(comparacao_escolhida())) {
-    return em_json ? enche_linhas_json<CARACTERES, true>
-           : todas ? enche_relatorio<CARACTERES, true, true>
-                   : enche_relatorio<CARACTERES, false, true>;
+enche_saida escolhe_o_relatorio(bool em_json, bool todas, busca_das_palavras busca) {
+  switch (busca) {
+    case COMPARANDO:
+      return maker_da_busca<CARACTERES, COMPARANDO>(em_json, todas);
+    case SO_AS_LINHAS:
+      return maker_da_busca<CARACTERES, SO_AS_LINHAS>(em_json, false);
+    case POR_BYTES:
+      break;
   }
-  return em_json ? enche_linhas_json<CARACTERES>
-         : todas ? enche_relatorio<CARACTERES, true>
-                 : enche_relatorio<CARACTERES, false>;
+  return maker_da_busca<CARACTERES, POR_BYTES>(em_json, todas);
 }
 
 // The scan with its report (or, `em_json`, its records of --json), written
-// to `saida`. Returns what the writing returned.
+// to `saida`, its words offered to the index unless `busca` is
+// SO_AS_LINHAS. Returns what the writing returned.
 template <bool CARACTERES>
 resultado relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras,
                           indice* indice_palavras, std::FILE* saida, const plano_de_threads& plano,
-                          lugares_das_palavras* lugares, bool em_json, marcas_do_grafico* grafico) {
+                          lugares_das_palavras* lugares, bool em_json, marcas_do_grafico* grafico,
+                          busca_das_palavras busca) {
   static relatorio_em_curso r;  // one scan at a time; too large for small stacks
   r.leitor = &leitor;
-  inicia_varredura_comparando(&r.importantes, palavras, lugares, grafico);
+  const bool indexa = busca != SO_AS_LINHAS;
+  inicia_varredura_comparando(&r.importantes, palavras, indexa ? lugares : nullptr,
+                              indexa ? grafico : nullptr);
   poe_na_primeira_linha(r.n);
   r.lin = 0;
-  const enche_saida enche = escolhe_o_relatorio<CARACTERES>(em_json, lugares != nullptr);
+  const enche_saida enche = escolhe_o_relatorio<CARACTERES>(em_json, lugares != nullptr, busca);
   const resultado escrita = escreve_saida(saida, enche, &r, plano);
+  if (!indexa) return escrita;
   if (grafico != nullptr) termina_marcas(grafico, r.lin);
   poe_achadas_no_indice(&r.importantes, indice_palavras);
   return escrita;
+}
+
+// Where the text open at `fd` begins, when it is a regular file that can
+// be read again from there; -1 otherwise.
+long long inicio_para_reler(int fd) {
+  struct stat st = {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return lseek(fd, 0, SEEK_CUR);
+}
+
+// The index of the text that `leitor` read from byte `inicio` of the
+// regular file open at `fd`, by the index's own scan over the same bytes:
+// in parts, on the helpers of `plano`, where the file still ends where the
+// report's scan ended; else in one part, up to there. The read error and
+// the cut lines the first scan met are kept.
+void indexa_de_novo(leitor_linhas& leitor, long long inicio, const lista_palavras& palavras,
+                    indice* ind, bool em_caracteres, const plano_de_threads& plano,
+                    lugares_das_palavras* lugares, marcas_do_grafico* grafico) {
+  const int fd = leitor.fd;
+  const int erro = leitor.erro;
+  const long long cortadas = leitor.linhas_cortadas;
+  const long long fim = lseek(fd, 0, SEEK_CUR);
+  struct stat st = {};
+  const bool inteiro = erro == 0 && fstat(fd, &st) == 0 && st.st_size == fim;
+  lseek(fd, inicio, SEEK_SET);
+  inicia_leitor(&leitor, fd);
+  if (!inteiro) limita_leitor(&leitor, fim - inicio);
+  indexa_sem_relatorio(leitor, palavras, ind, em_caracteres, inteiro ? plano : UM_PROCESSADOR,
+                       lugares, grafico);
+  lseek(fd, fim, SEEK_SET);  // where the one scan left it
+  leitor.erro = erro != 0 ? erro : leitor.erro;
+  leitor.linhas_cortadas = cortadas;
 }
 
 }  // namespace
@@ -439,15 +493,27 @@ resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
   // a function of its own, so that neither shapes the other's code, and
   // each is made twice, so that counting characters costs nothing when the
   // columns are counted in bytes.
+  // Where words are compared by forms and the text can be read again, the
+  // report is made without a lookup, and the index by its own scan, in
+  // parts on every processor: the forms cost less there than in the
+  // report's one pass.
   resultado escrita = FEITO;
+  const long long reler = compara_formas(comparacao_escolhida()) ? inicio_para_reler(fd) : -1;
+  const busca_das_palavras busca = reler >= 0                                  ? SO_AS_LINHAS
+                                   : muda_a_comparacao(comparacao_escolhida()) ? COMPARANDO
+                                                                               : POR_BYTES;
   if (saida == nullptr) {
     indexa_sem_relatorio(leitor, palavras, indice_palavras, em_caracteres, plano, lugares, grafico);
   } else if (em_caracteres) {
     escrita = relata_e_indexa<true>(leitor, palavras, indice_palavras, saida, plano, lugares,
-                                    em_json, grafico);
+                                    em_json, grafico, busca);
   } else {
     escrita = relata_e_indexa<false>(leitor, palavras, indice_palavras, saida, plano, lugares,
-                                     em_json, grafico);
+                                     em_json, grafico, busca);
+  }
+  if (saida != nullptr && busca == SO_AS_LINHAS && !eh_falha(escrita)) {
+    indexa_de_novo(leitor, reler, palavras, indice_palavras, em_caracteres, plano, lugares,
+                   grafico);
   }
   if (leitor.erro != 0) diz_erro_de_leitura(nome, leitor.erro);
   if (leitor.linhas_cortadas > 0 && !eh_falha(escrita))

@@ -15,11 +15,6 @@
 
 namespace {
 
-modo_de_comparacao& comparacao_da_execucao() {
-  static modo_de_comparacao m = {false, false, false};
-  return m;
-}
-
 // ASCII letters to small ones: the whole of full case folding for ASCII.
 struct minusculas_ascii {
   char c[128];
@@ -86,11 +81,7 @@ int copia_como_forma(const char* palavra, int tam, char* forma) {
 }  // namespace
 
 void escolhe_comparacao(const modo_de_comparacao& m) {
-  comparacao_da_execucao() = m;
-}
-
-const modo_de_comparacao& comparacao_escolhida() {
-  return comparacao_da_execucao();
+  comparacao_da_execucao = m;
 }
 
 int forma_comparada_lenta(const char* palavra, int tam, const modo_de_comparacao& m, char* forma) {
@@ -119,27 +110,36 @@ int forma_comparada_lenta(const char* palavra, int tam, const modo_de_comparacao
 
 namespace {
 
-// The forms of the characters of two bytes in UTF-8 (U+0080 to U+07FF),
-// by way of comparing (-I, -A, both), made by the library the first time
-// one is met: 0 where not made yet; else the form's length plus one in
-// the low byte and the form in the next six, or FORA where the character
-// needs the whole word (a mark, which may compose with the letter before
-// it, or a form of more than six bytes). Any thread may make one; all
-// make the same.
+// The forms of the characters of two and three bytes in UTF-8 (U+0080
+// to U+FFFF), by way of comparing (-I, -A, both), made by the library the
+// first time one is met: 0 where not made yet; else the form's length plus
+// one in the low byte and the form in the next six, or FORA where the
+// character needs the whole word (a mark, which may compose with the
+// character before it, or a form of more than six bytes). Any thread may
+// make one; all make the same. 512 KB a way, of which only the pages of
+// the characters met are ever touched.
 constexpr std::uint64_t FORA = 0xFF;
-constexpr int PRIMEIRO_DE_2 = 0x80;
-constexpr int NUM_DE_2 = 0x800 - PRIMEIRO_DE_2;
-std::atomic<std::uint64_t> formas_de_2_bytes[3][NUM_DE_2];  // NOLINT: filled as met
+constexpr int PRIMEIRO_ALTO = 0x80;
+constexpr int NUM_ALTOS = 0x10000 - PRIMEIRO_ALTO;
+std::atomic<std::uint64_t> formas_dos_caracteres[3][NUM_ALTOS];  // NOLINT: filled as met
 
 int indice_do_modo(const modo_de_comparacao& m) {
   return m.ignora_caixa && m.ignora_acentos ? 2 : m.ignora_caixa ? 0 : 1;
 }
 
-std::uint64_t faz_forma_de_2(utf8proc_int32_t cp, const modo_de_comparacao& m) {
+// The blocks whose letters may compose with the letter before them
+// (Hangul's vowels and final consonants; vowel signs of Indic scripts,
+// Myanmar and Balinese that are no marks): left to the library whole.
+bool compoe_com_o_anterior(utf8proc_int32_t cp) {
+  return (cp >= 0x0900 && cp <= 0x0DFF) || (cp >= 0x1000 && cp <= 0x109F) ||
+         (cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x1B00 && cp <= 0x1B7F);
+}
+
+std::uint64_t faz_forma_do_caractere(utf8proc_int32_t cp, const modo_de_comparacao& m) {
   const utf8proc_property_t* p = utf8proc_get_property(cp);
   const bool marca = p->category == UTF8PROC_CATEGORY_MN || p->category == UTF8PROC_CATEGORY_MC ||
                      p->category == UTF8PROC_CATEGORY_ME;
-  if (marca || p->combining_class != 0) return FORA;
+  if (marca || p->combining_class != 0 || compoe_com_o_anterior(cp)) return FORA;
   utf8proc_uint8_t c[4];
   const auto n = static_cast<int>(utf8proc_encode_char(cp, c));
   char forma[MAX_FORMA + FOLGA];
@@ -152,39 +152,74 @@ std::uint64_t faz_forma_de_2(utf8proc_int32_t cp, const modo_de_comparacao& m) {
   return v;
 }
 
-// The form of the character whose two bytes are `a` and `b`, as kept.
-std::uint64_t forma_de_2(unsigned a, unsigned b, const modo_de_comparacao& m) {
-  const auto cp = static_cast<utf8proc_int32_t>(((a & 0x1FU) << 6) | (b & 0x3FU));
-  std::atomic<std::uint64_t>& e = formas_de_2_bytes[indice_do_modo(m)][cp - PRIMEIRO_DE_2];
-  std::uint64_t v = e.load(std::memory_order_relaxed);
-  if (v == 0) {
-    v = faz_forma_de_2(cp, m);
-    e.store(v, std::memory_order_relaxed);
+// The code point of the character of two or three bytes at `p` (of the
+// `resta` left of its word), and its bytes in `*n`; -1 where it is no such
+// character of valid UTF-8 (a surrogate, an overlong form).
+int ponto_de_2_ou_3(const unsigned char* p, int resta, int* n) {
+  const unsigned a = p[0];
+  if (a >= 0xC2 && a <= 0xDF && resta >= 2 && (p[1] & 0xC0U) == 0x80U) {
+    *n = 2;
+    return static_cast<int>(((a & 0x1FU) << 6) | (p[1] & 0x3FU));
   }
-  return v;
+  if (a < 0xE0 || a > 0xEF || resta < 3 || (p[1] & 0xC0U) != 0x80U || (p[2] & 0xC0U) != 0x80U)
+    return -1;
+  const unsigned cp = ((a & 0x0FU) << 12) | ((p[1] & 0x3FU) << 6) | (p[2] & 0x3FU);
+  if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+  *n = 3;
+  return static_cast<int>(cp);
 }
 
 }  // namespace
 
+int forma_ascii(const char* palavra, int tam, const modo_de_comparacao& m, char* forma) {
+  constexpr std::uint64_t ALTOS = 0x8080808080808080U;
+  constexpr std::uint64_t UNS = 0x0101010101010101U;
+  int k = 0;
+  for (; k + 8 <= tam; k += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, palavra + k, sizeof x);
+    if ((x & ALTOS) != 0) return 0;
+    if (m.ignora_caixa) {  // the capitals' bytes, 'A' to 'Z', made small
+      const std::uint64_t a_ou_mais = x + UNS * (0x80 - 'A');
+      const std::uint64_t alem_de_z = x + UNS * (0x80 - 'Z' - 1);
+      x |= (a_ou_mais & ~alem_de_z & ALTOS) >> 2;
+    }
+    std::memcpy(forma + k, &x, sizeof x);
+  }
+  for (; k < tam; ++k) {
+    const auto b = static_cast<unsigned char>(palavra[k]);
+    if (b >= 0x80) return 0;
+    forma[k] = m.ignora_caixa ? MINUSCULAS.c[b] : static_cast<char>(b);
+  }
+  return tam;
+}
+
 int forma_pelas_tabelas(const char* palavra, int tam, const modo_de_comparacao& m, char* forma) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(palavra);  // NOLINT: bytes
+  std::atomic<std::uint64_t>* const tabela = formas_dos_caracteres[indice_do_modo(m)];
+  const bool caixa = m.ignora_caixa;
   int n = 0;
   for (int k = 0; k < tam;) {
-    const auto a = static_cast<unsigned char>(palavra[k]);
+    const unsigned a = bytes[k];
     if (a < 0x80) {
-      forma[n++] = m.ignora_caixa ? MINUSCULAS.c[a] : static_cast<char>(a);
+      forma[n++] = caixa ? MINUSCULAS.c[a] : static_cast<char>(a);
       ++k;
       continue;
     }
-    // Two bytes, the first of them no overlong one: else the library.
-    if (a < 0xC2 || a > 0xDF || k + 1 >= tam) return -1;
-    const auto b = static_cast<unsigned char>(palavra[k + 1]);
-    if ((b & 0xC0U) != 0x80U) return -1;
-    const std::uint64_t v = forma_de_2(a, b, m);
+    int t = 0;
+    const int cp = ponto_de_2_ou_3(bytes + k, tam - k, &t);
+    if (cp < 0) return -1;  // four bytes, or no UTF-8: the library
+    std::atomic<std::uint64_t>& e = tabela[cp - PRIMEIRO_ALTO];
+    std::uint64_t v = e.load(std::memory_order_relaxed);
+    if (v == 0) [[unlikely]] {
+      v = faz_forma_do_caractere(cp, m);
+      e.store(v, std::memory_order_relaxed);
+    }
     if (v == FORA) return -1;
-    const auto t = static_cast<int>((v & 0xFFU) - 1);
-    for (int j = 0; j < t; ++j) forma[n + j] = static_cast<char>(v >> (8 * (j + 1)));
-    n += t;
-    k += 2;
+    const std::uint64_t f = v >> 8;        // the form, its first byte lowest
+    std::memcpy(forma + n, &f, sizeof f);  // at once: `forma` has room past the form
+    n += static_cast<int>((v & 0xFFU) - 1);
+    k += t;
   }
   return n;
 }

@@ -30,8 +30,14 @@ constexpr bool muda_a_comparacao(const modo_de_comparacao& m) {
 /// after it follows it. Without a call, words are compared by their bytes.
 void escolhe_comparacao(const modo_de_comparacao& m);
 
+/// The run's way of comparing words, which escolhe_comparacao sets: read
+/// for every word of a text, so inline. Not to be written but by it.
+inline modo_de_comparacao comparacao_da_execucao = {false, false, false};  // NOLINT: set once
+
 /// The run's way of comparing words.
-const modo_de_comparacao& comparacao_escolhida();
+inline const modo_de_comparacao& comparacao_escolhida() {
+  return comparacao_da_execucao;
+}
 
 /// How much longer than a word its compared form can be: no character's
 /// decomposition with its case folded takes more than three times its
@@ -61,12 +67,17 @@ inline constexpr int MAX_PONTOS_DA_FORMA = 3 * TAM_MAX_PALAVRA / 2 + 2;
 /// Thread-safe.
 int forma_comparada(const char* palavra, int tam, const modo_de_comparacao& m, char* forma);
 
-/// forma_comparada for the words whose characters are ASCII or of two
-/// bytes in UTF-8 (U+0080 to U+07FF) and no combining mark: the form of
-/// such a word is the forms of its characters one after the other, since
-/// none of them composes with the one before it, and these are kept in
-/// tables, made by the library the first time each is met. Returns -1
-/// (what `forma` holds then does not count) for any other word.
+/// forma_comparada for an ASCII word, 8 bytes at a time: its length, or 0
+/// (what `forma` holds then does not count) where a byte is past ASCII.
+int forma_ascii(const char* palavra, int tam, const modo_de_comparacao& m, char* forma);
+
+/// forma_comparada for the words whose characters are of one to three
+/// bytes in UTF-8 (U+0000 to U+FFFF) and none a combining mark: the form
+/// of such a word is the forms of its characters one after the other,
+/// since none of them composes with the one before it, and these are kept
+/// in tables, made by the library the first time each is met. Returns -1
+/// (what `forma` holds then does not count) for any other word. `forma`
+/// has MAX_FORMA + FOLGA bytes.
 int forma_pelas_tabelas(const char* palavra, int tam, const modo_de_comparacao& m, char* forma);
 
 /// forma_comparada that takes every word through the library, ASCII too:

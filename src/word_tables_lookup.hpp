@@ -133,6 +133,18 @@ struct palavras_da_varredura {
   bool achada_no_texto[MAX_PALAVRAS];
   int num_na_coluna;
   std::uint8_t na_coluna[MAX_PALAVRAS];  ///< the slots met in the column, in the order met
+  /// Where the scan looks up compared forms (-I, -A): for words of the
+  /// text met lately, of at most 16 bytes, the slot of `palavras` that
+  /// holds their form, or -1; direct-mapped by the word's key. A word that
+  /// comes back, as most words of a text do, finds there in a few compares
+  /// what its form would cost a pass over its characters to tell.
+  struct lembrada {
+    std::uint64_t palavra[2];  ///< its bytes, zero past them
+    std::int16_t slot;
+    std::uint8_t tam;  ///< 0: none kept here
+  };
+  static constexpr int BITS_LEMBRADAS = 11;
+  lembrada lembradas[1U << BITS_LEMBRADAS];
 };
 
 /// Begin `v` over `palavras`: every distinct nonempty word not met yet.

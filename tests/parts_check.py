@@ -7,7 +7,10 @@ split): the same index, the same phrases, the same messages, on random
 texts whose cuts fall anywhere: in lines longer than a line holds, between
 a carriage return and its newline, right after a byte-order mark, in runs
 of zero bytes, in a text whose middle lies in one long line; and under a
-fixed affinity of 1, 2, 3 and all processors.
+fixed affinity of 1, 2, 3 and all processors. Then the whole report where
+words are compared by forms (-I, -A, with -L too), whose index a regular
+file gets from a second scan of its own, in parts, against the one scan
+of a pipe.
 """
 import os
 import random
@@ -15,6 +18,8 @@ import subprocess
 import sys
 
 WORDS = [b"the", b"child", b"universe", b"sea", b"a", b"of", b"shells", b"triumph", b"cora\xc3\xa7\xc3\xa3o"]
+# Spellings that only a comparison by forms takes for the words above.
+OTHER_SPELLINGS = [b"The", b"CHILD", b"CORA\xc3\x87\xc3\x83O", b'"sea"', b"(universe)", b"shell\xc3\xa9s"]
 RARE = [b"rare%d" % k for k in range(40)]
 
 
@@ -28,8 +33,8 @@ def text(rnd, size):
         elif kind < 0.03:
             line = b"\0" * rnd.randint(1, 40) + b" the"
         else:
-            line = b" ".join(rnd.choice(WORDS) + rnd.choice([b"", b"s", b"7"])
-                             for _ in range(rnd.randint(0, 20)))
+            line = b" ".join(rnd.choice(WORDS if rnd.random() < 0.9 else OTHER_SPELLINGS)
+                             + rnd.choice([b"", b"s", b"7"]) for _ in range(rnd.randint(0, 20)))
         line += b"\r\n" if rnd.random() < 0.3 else b"\n"
         out.append(line)
         n += len(line)
@@ -42,9 +47,11 @@ def text(rnd, size):
 
 
 def run(prog, args, cwd, stdin=None, cpus=None):
+    """The program's status, output and messages; with `stdin`, that file's
+    bytes through a pipe, which is read once, in one scan."""
     cmd = ([] if cpus is None else ["taskset", "-c", cpus]) + [prog] + args
-    with open(stdin, "rb") if stdin else open(os.devnull, "rb") as inp:
-        p = subprocess.run(cmd, cwd=cwd, stdin=inp, capture_output=True, timeout=120)
+    data = open(stdin, "rb").read() if stdin else b""
+    p = subprocess.run(cmd, cwd=cwd, input=data, capture_output=True, timeout=120)
     return p.returncode, p.stdout, p.stderr.replace(b"texto.txt", b"TEXT").replace(b"-:", b"TEXT:")
 
 
@@ -67,6 +74,21 @@ def main():
         for options in (["-i"], ["-i", "--json"], ["-i", "-f", "the rare7 of rare30 child"]):
             want = run(prog, options + ["-"], work, stdin=path)
             for cpus in affinities:
+                got = run(prog, options + ["texto.txt"], work, cpus=cpus)
+                if got != want:
+                    failures += 1
+                    print(f"seed {seed}, {options}, processors {cpus}: differs from one scan")
+    for seed in range(5, 8):
+        rnd = random.Random(seed)
+        # Its first words after a byte-order mark, met nowhere else first.
+        t = b"\xef\xbb\xbfRARE39 rare38 " + text(rnd, 2 << 20).removeprefix(b"\xef\xbb\xbf")
+        path = os.path.join(work, "texto.txt")
+        with open(path, "wb") as f:
+            f.write(t)
+        for options in (["-I"], ["-I", "-A", "-L", "-c", "-t", "-n"],
+                        ["-A", "--json", "-f", "THE rare7 Child"], ["-I", "-L", "-i"]):
+            want = run(prog, options + ["-"], work, stdin=path)
+            for cpus in ("0", every):
                 got = run(prog, options + ["texto.txt"], work, cpus=cpus)
                 if got != want:
                     failures += 1

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compared_lookup.hpp"
+#include "letter_class.hpp"
 #include "letter_words.hpp"
 #include "text_processing.hpp"
 #include "word_forms.hpp"
@@ -137,10 +138,10 @@ TEST(FormaComparada, BoundsHoldForEveryCodePoint) {
 }
 
 // The tables' forms of words put the forms of their characters one after
-// the other: sound only while no character of two bytes that is no mark
-// is the last of any canonical decomposition, so that none composes with
-// the character before it.
-TEST(FormaComparada, NoTwoByteStarterEndsADecomposition) {
+// the other: sound only while no character of two or three bytes that is
+// no mark is the last of any canonical decomposition but those the tables
+// leave to the library, so that none composes with the character before.
+TEST(FormaComparada, NoTableCharacterEndsADecomposition) {
   for (utf8proc_int32_t cp = 0; cp < 0x110000; ++cp) {
     if (!utf8proc_codepoint_valid(cp)) continue;
     utf8proc_int32_t d[32];
@@ -150,8 +151,19 @@ TEST(FormaComparada, NoTwoByteStarterEndsADecomposition) {
     const utf8proc_property_t* p = utf8proc_get_property(last);
     const bool mark = p->category == UTF8PROC_CATEGORY_MN || p->category == UTF8PROC_CATEGORY_MC ||
                       p->category == UTF8PROC_CATEGORY_ME;
-    EXPECT_FALSE(last >= 0x80 && last < 0x800 && !mark && p->combining_class == 0)
-        << std::hex << cp << " ends in " << last;
+    if (last < 0x80 || last >= 0x10000 || mark || p->combining_class != 0) continue;
+    // Of the starters that end a decomposition (Hangul's vowels and final
+    // consonants, a few vowel signs of Indic scripts), each must be one the
+    // tables leave to the library: a word holding it is taken whole.
+    utf8proc_uint8_t b[4];
+    const auto bytes = utf8proc_encode_char(last, b);
+    const std::string word = "a" + std::string(reinterpret_cast<const char*>(b),
+                                               static_cast<std::size_t>(bytes));
+    char out[MAX_FORMA + FOLGA];
+    for (const modo_de_comparacao& m : {CAIXA, ACENTOS, AMBOS}) {
+      EXPECT_EQ(forma_pelas_tabelas(word.data(), static_cast<int>(word.size()), m, out), -1)
+          << std::hex << cp << " ends in " << last;
+    }
   }
 }
 
@@ -247,7 +259,8 @@ TEST(PalavrasDeLetras, MapAgreesWithTheWordsOneAtATime) {
                           "\xc3",
                           "λ",
                           "\xd9\xa3",
-                          "\xe4\xb8\xad"};
+                          "\xe4\xb8\xad", "×", "÷", "²", "«", "ª", "ж", "\xd2\x83",
+                          "\xc3\x97\xcc\x81", "\x97", "\xb7"};
   std::mt19937 rng(5);
   for (int k = 0; k < 20000; ++k) {
     std::string line;
@@ -265,6 +278,29 @@ TEST(PalavrasDeLetras, MapAgreesWithTheWordsOneAtATime) {
     ASSERT_EQ(mapped, letter_words(line.substr(0, static_cast<std::size_t>(mapa.tam)))) << line;
   }
 }
+
+#if INDEXADOR_SSE2
+// The two kernels that class bytes for words of letters agree on every
+// byte, in every place of a block.
+TEST(PalavrasDeLetras, KernelsAgree) {
+  std::mt19937 rng(9);
+  char block[16];
+  for (int k = 0; k < 200000; ++k) {
+    for (char& b : block) b = static_cast<char>(rng() % 256);
+    const classes_letras a = classifica_letras_16_escalar(block);
+    const classes_letras b = classifica_letras_16_sse2(block);
+    ASSERT_EQ(a.letra, b.letra);
+    ASSERT_EQ(a.digito, b.digito);
+    ASSERT_EQ(a.junta, b.junta);
+    ASSERT_EQ(a.alto, b.alto);
+  }
+  for (int b = 0; b < 256; ++b) {  // every byte value, for the ranges' edges
+    std::memset(block, b, sizeof block);
+    ASSERT_EQ(classifica_letras_16_escalar(block).letra, classifica_letras_16_sse2(block).letra);
+    ASSERT_EQ(classifica_letras_16_escalar(block).digito, classifica_letras_16_sse2(block).digito);
+  }
+}
+#endif
 
 // A text scanned with the run's way of comparing set, and its index.
 std::string index_with(const modo_de_comparacao& m, const std::string& text,
