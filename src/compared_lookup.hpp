@@ -62,17 +62,6 @@ int lembra_o_slot(palavras_da_varredura* v, const char* inicio, int tam,
 /// Offer the word of the list at `slot`, as the list `v` looks up holds it.
 void oferece_o_slot(palavras_da_varredura* v, int slot, long long lin, int col);
 
-/// The eight bytes of `x` with the ASCII capitals among them made small.
-inline std::uint64_t minusculas_de_8(std::uint64_t x) {
-  constexpr std::uint64_t ALTOS = 0x8080808080808080U;
-  constexpr std::uint64_t UNS = 0x0101010101010101U;
-  const std::uint64_t sete = x & ~ALTOS;
-  const std::uint64_t a_ou_mais = sete + UNS * (0x80 - 'A');      // high bit: 'A' or past it
-  const std::uint64_t alem_de_z = sete + UNS * (0x80 - 'Z' - 1);  // high bit: past 'Z'
-  const std::uint64_t capitais = a_ou_mais & ~alem_de_z & ~x & ALTOS;
-  return x | (capitais >> 2);  // 0x80 >> 2 is the bit that makes a capital small
-}
-
 [[gnu::always_inline]] inline void oferece_comparada(palavras_da_varredura* v, const char* inicio,
                                                      int tam, long long lin, int col) {
   constexpr std::uint64_t ALTOS = 0x8080808080808080U;

@@ -6,6 +6,7 @@
 #include <utf8proc.h>
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -173,17 +174,12 @@ int ponto_de_2_ou_3(const unsigned char* p, int resta, int* n) {
 
 int forma_ascii(const char* palavra, int tam, const modo_de_comparacao& m, char* forma) {
   constexpr std::uint64_t ALTOS = 0x8080808080808080U;
-  constexpr std::uint64_t UNS = 0x0101010101010101U;
   int k = 0;
   for (; k + 8 <= tam; k += 8) {
     std::uint64_t x;
     std::memcpy(&x, palavra + k, sizeof x);
     if ((x & ALTOS) != 0) return 0;
-    if (m.ignora_caixa) {  // the capitals' bytes, 'A' to 'Z', made small
-      const std::uint64_t a_ou_mais = x + UNS * (0x80 - 'A');
-      const std::uint64_t alem_de_z = x + UNS * (0x80 - 'Z' - 1);
-      x |= (a_ou_mais & ~alem_de_z & ALTOS) >> 2;
-    }
+    if (m.ignora_caixa) x = minusculas_de_8(x);
     std::memcpy(forma + k, &x, sizeof x);
   }
   for (; k < tam; ++k) {
@@ -202,6 +198,22 @@ int forma_pelas_tabelas(const char* palavra, int tam, const modo_de_comparacao& 
   for (int k = 0; k < tam;) {
     const unsigned a = bytes[k];
     if (a < 0x80) {
+      // A run of ASCII, eight bytes at a time where the word has them: its
+      // bytes up to the first one past ASCII, made small with -I.
+      if (k + 8 <= tam) {
+        std::uint64_t x;
+        std::memcpy(&x, palavra + k, sizeof x);
+        const std::uint64_t altos = x & 0x8080808080808080U;
+        const int antes_do_alto = std::endian::native == std::endian::little
+                                      ? std::countr_zero(altos)
+                                      : std::countl_zero(altos);
+        const int ascii = altos == 0 ? 8 : antes_do_alto / 8;
+        const std::uint64_t f = caixa ? minusculas_de_8(x) : x;
+        std::memcpy(forma + n, &f, sizeof f);  // the bytes past the run are overwritten next
+        n += ascii;
+        k += ascii;
+        continue;
+      }
       forma[n++] = caixa ? MINUSCULAS.c[a] : static_cast<char>(a);
       ++k;
       continue;

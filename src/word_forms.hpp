@@ -67,6 +67,17 @@ inline constexpr int MAX_PONTOS_DA_FORMA = 3 * TAM_MAX_PALAVRA / 2 + 2;
 /// Thread-safe.
 int forma_comparada(const char* palavra, int tam, const modo_de_comparacao& m, char* forma);
 
+/// The eight bytes of `x` with the ASCII capitals among them made small.
+inline std::uint64_t minusculas_de_8(std::uint64_t x) {
+  constexpr std::uint64_t ALTOS = 0x8080808080808080U;
+  constexpr std::uint64_t UNS = 0x0101010101010101U;
+  const std::uint64_t sete = x & ~ALTOS;
+  const std::uint64_t a_ou_mais = sete + UNS * (0x80 - 'A');      // high bit: 'A' or past it
+  const std::uint64_t alem_de_z = sete + UNS * (0x80 - 'Z' - 1);  // high bit: past 'Z'
+  const std::uint64_t capitais = a_ou_mais & ~alem_de_z & ~x & ALTOS;
+  return x | (capitais >> 2);  // 0x80 >> 2 is the bit that makes a capital small
+}
+
 /// forma_comparada for an ASCII word, 8 bytes at a time: its length, or 0
 /// (what `forma` holds then does not count) where a byte is past ASCII.
 int forma_ascii(const char* palavra, int tam, const modo_de_comparacao& m, char* forma);

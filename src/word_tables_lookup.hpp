@@ -143,7 +143,7 @@ struct palavras_da_varredura {
     std::int16_t slot;
     std::uint8_t tam;  ///< 0: none kept here
   };
-  static constexpr int BITS_LEMBRADAS = 9;
+  static constexpr int BITS_LEMBRADAS = 10;
   lembrada lembradas[1U << BITS_LEMBRADAS];
 };
 
