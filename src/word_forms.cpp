@@ -190,43 +190,58 @@ int forma_ascii(const char* palavra, int tam, const modo_de_comparacao& m, char*
   return tam;
 }
 
+namespace {
+
+// The run of ASCII at `p`, of the `resta` bytes left of a word, as forms
+// are made of it (made small with `caixa`), into `forma`: eight bytes at a
+// time where the word has them, the bytes written past the run to be
+// overwritten next. Returns the bytes of the run taken, 1 to 8.
+int corrida_ascii(const char* p, int resta, bool caixa, char* forma) {
+  if (resta < 8) {
+    const auto a = static_cast<unsigned char>(*p);
+    *forma = caixa ? MINUSCULAS.c[a] : static_cast<char>(a);
+    return 1;
+  }
+  std::uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  const std::uint64_t altos = x & 0x8080808080808080U;
+  const int antes_do_alto = std::endian::native == std::endian::little ? std::countr_zero(altos)
+                                                                       : std::countl_zero(altos);
+  const std::uint64_t f = caixa ? minusculas_de_8(x) : x;
+  std::memcpy(forma, &f, sizeof f);
+  return altos == 0 ? 8 : antes_do_alto / 8;
+}
+
+// The form of the character `cp` (U+0080 to U+FFFF) under `m`, from the
+// table `tabela` of `m`, made there the first time.
+std::uint64_t forma_na_tabela(std::atomic<std::uint64_t>* tabela, int cp,
+                              const modo_de_comparacao& m) {
+  std::atomic<std::uint64_t>& e = tabela[cp - PRIMEIRO_ALTO];
+  std::uint64_t v = e.load(std::memory_order_relaxed);
+  if (v == 0) [[unlikely]] {
+    v = faz_forma_do_caractere(cp, m);
+    e.store(v, std::memory_order_relaxed);
+  }
+  return v;
+}
+
+}  // namespace
+
 int forma_pelas_tabelas(const char* palavra, int tam, const modo_de_comparacao& m, char* forma) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(palavra);  // NOLINT: bytes
   std::atomic<std::uint64_t>* const tabela = formas_dos_caracteres[indice_do_modo(m)];
-  const bool caixa = m.ignora_caixa;
   int n = 0;
   for (int k = 0; k < tam;) {
-    const unsigned a = bytes[k];
-    if (a < 0x80) {
-      // A run of ASCII, eight bytes at a time where the word has them: its
-      // bytes up to the first one past ASCII, made small with -I.
-      if (k + 8 <= tam) {
-        std::uint64_t x;
-        std::memcpy(&x, palavra + k, sizeof x);
-        const std::uint64_t altos = x & 0x8080808080808080U;
-        const int antes_do_alto = std::endian::native == std::endian::little
-                                      ? std::countr_zero(altos)
-                                      : std::countl_zero(altos);
-        const int ascii = altos == 0 ? 8 : antes_do_alto / 8;
-        const std::uint64_t f = caixa ? minusculas_de_8(x) : x;
-        std::memcpy(forma + n, &f, sizeof f);  // the bytes past the run are overwritten next
-        n += ascii;
-        k += ascii;
-        continue;
-      }
-      forma[n++] = caixa ? MINUSCULAS.c[a] : static_cast<char>(a);
-      ++k;
+    if (bytes[k] < 0x80) {
+      const int ascii = corrida_ascii(palavra + k, tam - k, m.ignora_caixa, forma + n);
+      n += ascii;
+      k += ascii;
       continue;
     }
     int t = 0;
     const int cp = ponto_de_2_ou_3(bytes + k, tam - k, &t);
     if (cp < 0) return -1;  // four bytes, or no UTF-8: the library
-    std::atomic<std::uint64_t>& e = tabela[cp - PRIMEIRO_ALTO];
-    std::uint64_t v = e.load(std::memory_order_relaxed);
-    if (v == 0) [[unlikely]] {
-      v = faz_forma_do_caractere(cp, m);
-      e.store(v, std::memory_order_relaxed);
-    }
+    const std::uint64_t v = forma_na_tabela(tabela, cp, m);
     if (v == FORA) return -1;
     const std::uint64_t f = v >> 8;        // the form, its first byte lowest
     std::memcpy(forma + n, &f, sizeof f);  // at once: `forma` has room past the form
