@@ -30,6 +30,32 @@ void oferece_ao_indice_em_caracteres(void* contexto, const char* inicio, int tam
   oferece_ao_indice(contexto, inicio, tam, lin, caracteres);
 }
 
+// oferece_comparada as the walk of whole lines calls it, for every word.
+void oferece_comparada_ao_indice(void* contexto, const char* inicio, int tam, long long lin,
+                                 int col) {
+  oferece_comparada(static_cast<palavras_da_varredura*>(contexto), inicio, tam, lin, col);
+}
+
+// The same with the column counted in characters.
+void oferece_comparada_em_caracteres(void* contexto, const char* inicio, int tam, long long lin,
+                                     int col) {
+  int caracteres = 0;
+  for (const char* p = inicio - col; p != inicio; ++p)
+    caracteres += continua_caractere(static_cast<unsigned char>(*p)) ? 0 : 1;
+  oferece_comparada_ao_indice(contexto, inicio, tam, lin, caracteres);
+}
+
+// What the walk of whole lines offers, and through which filter: where
+// words are compared by forms, every word, each looked up by its form.
+template <bool CARACTERES, bool COMPARA>
+oferta_de_palavra oferta_do_percurso() {
+  if constexpr (COMPARA) {
+    return CARACTERES ? oferece_comparada_em_caracteres : oferece_comparada_ao_indice;
+  } else {
+    return CARACTERES ? oferece_ao_indice_em_caracteres : oferece_ao_indice;
+  }
+}
+
 // A part of the text scanned for the index alone: its reader and the
 // important words, and once scanned the words met in it and the line
 // number it reached, counted from its start.
@@ -49,8 +75,11 @@ struct parte_do_texto {
 // The lines that end in the reader's buffer are walked where they lie;
 // the rest of the buffer, a line not yet read to its end or one the walk
 // does not take, is read a line at a time.
-// With COMPARA, the words are cut and compared as the run chose (-I, -A,
-// -L), each line read and mapped: the walk knows the bytes of words alone.
+// With COMPARA, the words are compared as the run chose (-I, -A): the walk
+// offers every word, through a filter that lets all pass; where -L cuts
+// them, each line is read and mapped, since the walk knows only the plain
+// separators, and so where columns count characters, which the map counts
+// once per line rather than once per word.
 template <bool CARACTERES, bool COMPARA>
 [[gnu::noinline]] void indexa_parte(parte_do_texto* parte) {
   leitor_linhas& leitor = *parte->leitor;
@@ -59,19 +88,21 @@ template <bool CARACTERES, bool COMPARA>
   if constexpr (COMPARA) esquece_as_lembradas(&importantes);
   // Where the filter is made anew for each column of the picture, the
   // lines go one at a time: the walk does not stop where a column ends.
-  const bool por_coluna = COMPARA || importantes.renova_em != LLONG_MAX;
+  const bool por_coluna = (COMPARA && (CARACTERES || comparacao_escolhida().letras)) ||
+                          importantes.renova_em != LLONG_MAX;
   mapa_linha mapa;
   bool linha_a_linha =
       por_coluna;  // the walk stopped in this buffer: the rest goes a line at a time
-  const oferta_de_palavra oferta = CARACTERES ? oferece_ao_indice_em_caracteres : oferece_ao_indice;
+  const oferta_de_palavra oferta = oferta_do_percurso<CARACTERES, COMPARA>();
+  const palavras_nao_vistas& filtro = COMPARA ? filtro_que_deixa_todas() : importantes.nao_vistas;
   long long lin = 0;
   for (;; ++lin) {
     // A line the walk does not take, one with a zero byte, comes seldom
     // alone: after one, the rest of the buffer is read a line at a time.
     if (linha_a_linha) linha_a_linha = por_coluna || leitor.fim - leitor.inicio >= TAM_TEXTO;
     if (!linha_a_linha) {
-      linha_a_linha = !percorre_texto(&leitor, &lin, importantes.nao_vistas, oferta, &importantes,
-                                      importantes.lugares != nullptr);
+      linha_a_linha = !percorre_texto(&leitor, &lin, filtro, oferta, &importantes,
+                                      COMPARA || importantes.lugares != nullptr);
       // The words of the line it stopped at may have been offered: the
       // line reader offers them again.
       if (linha_a_linha && importantes.lugares != nullptr)

@@ -86,7 +86,8 @@ def main():
         with open(path, "wb") as f:
             f.write(t)
         for options in (["-I"], ["-I", "-A", "-L", "-c", "-t", "-n"],
-                        ["-A", "--json", "-f", "THE rare7 Child"], ["-I", "-L", "-i"]):
+                        ["-A", "--json", "-f", "THE rare7 Child"], ["-I", "-L", "-i"],
+                        ["-i", "-I", "-A", "-f", "THE rare7 Child"], ["-i", "-I", "-c"]):
             want = run(prog, options + ["-"], work, stdin=path)
             for cpus in ("0", every):
                 got = run(prog, options + ["texto.txt"], work, cpus=cpus)
