@@ -56,6 +56,26 @@ oferta_de_palavra oferta_do_percurso() {
   }
 }
 
+// Offer the words of line `lin`, read into `linha` and mapped into `mapa`
+// by the line reader: with COMPARA each by its form, the map made anew
+// where -L cuts the words.
+template <bool CARACTERES, bool COMPARA>
+[[gnu::always_inline]] inline void oferece_a_linha(palavras_da_varredura* importantes, char* linha,
+                                                   mapa_linha* mapa, long long lin) {
+  if constexpr (COMPARA) mapeia_como_escolhido(linha, mapa);
+  int pos = 0;
+  int col = 0;
+  int tam = 0;
+  while ((tam = proxima_palavra(mapa, &col, &pos)) > 0) {
+    const char* inicio = linha + col;
+    if constexpr (COMPARA) {
+      oferece_comparada(importantes, inicio, tam, lin, coluna_no_mapa<CARACTERES>(*mapa, col));
+    } else if (pode_ser_nao_vista(importantes->nao_vistas, inicio, tam)) [[unlikely]] {
+      oferece_se_nao_vista(importantes, inicio, tam, lin, coluna_no_mapa<CARACTERES>(*mapa, col));
+    }
+  }
+}
+
 // A part of the text scanned for the index alone: its reader and the
 // important words, and once scanned the words met in it and the line
 // number it reached, counted from its start.
@@ -111,18 +131,7 @@ template <bool CARACTERES, bool COMPARA>
     if (le_linha_mapeada<CARACTERES>(&leitor, parte->linha, &mapa) <= 0) break;
     if (lin >= importantes.renova_em) [[unlikely]]
       renova_coluna(&importantes, lin);
-    if constexpr (COMPARA) mapeia_como_escolhido(parte->linha, &mapa);
-    int pos = 0;
-    int col = 0;
-    int tam = 0;
-    while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
-      const char* inicio = parte->linha + col;
-      if constexpr (COMPARA) {
-        oferece_comparada(&importantes, inicio, tam, lin, coluna_no_mapa<CARACTERES>(mapa, col));
-      } else if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
-        oferece_se_nao_vista(&importantes, inicio, tam, lin, coluna_no_mapa<CARACTERES>(mapa, col));
-      }
-    }
+    oferece_a_linha<CARACTERES, COMPARA>(&importantes, parte->linha, &mapa, lin);
   }
   parte->linhas = lin;
 }
