@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static palavras_nao_vistas toda_palavra;  // a filter that lets every word through
   std::memset(toda_palavra.filtro, 0xFF, sizeof toda_palavra.filtro);
   using percurso = bool (*)(leitor_linhas*, long long*, const palavras_nao_vistas&,
-                            oferta_de_palavra, void*, bool);
+                            oferta_de_palavra, void*, bool, bool);
   std::vector<percurso> percursos = {percorre_linhas_inteiras_base};
 #if INDEXADOR_AVX2
   if (processador_tem_avx2()) percursos.push_back(percorre_linhas_inteiras_avx2);
@@ -128,14 +128,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (o->lugares.insert({lin, col}).second)
       o->andadas.emplace_back(lin, col, std::string(inicio, static_cast<std::size_t>(tam)));
   };
-  for (int k = 0; k < 2 * static_cast<int>(percursos.size()); ++k) {
-    const percurso percorre = percursos[static_cast<std::size_t>(k / 2)];
-    const bool muitas = k % 2 == 1;  // offered one at a time, or after each 64 bytes
+  for (int k = 0; k < 3 * static_cast<int>(percursos.size()); ++k) {
+    const percurso percorre = percursos[static_cast<std::size_t>(k / 3)];
+    const bool muitas = k % 3 != 0;     // offered one at a time, or after each 64 bytes
+    const bool por_forma = k % 3 == 2;  // and by forms, the filter letting all through
     FUZZ_CHECK(lseek(fd, 0, SEEK_SET) == 0);
     inicia_leitor(&leitor, fd);
     ofertas o;
     for (long long lin = 0;; ++lin) {
-      percorre(&leitor, &lin, toda_palavra, oferece, &o, muitas);
+      percorre(&leitor, &lin, toda_palavra, oferece, &o, muitas, por_forma);
       mapa_linha mapa{};
       if (le_linha_mapeada<false>(&leitor, linha_a, &mapa) <= 0) break;
       int pos = 0;

@@ -25,11 +25,6 @@ int slot_da_forma(const palavras_da_varredura& v, const char* inicio, int tam) {
                              static_cast<int>(std::strlen(nome)));
 }
 
-palavras_nao_vistas& filtro_aberto() {
-  static palavras_nao_vistas v;
-  return v;
-}
-
 }  // namespace
 
 const lista_palavras& formas_para_comparar(const lista_palavras& palavras) {
@@ -37,12 +32,7 @@ const lista_palavras& formas_para_comparar(const lista_palavras& palavras) {
   if (!muda_a_comparacao(m)) return palavras;
   formas_da_lista& f = formas_da_varredura();
   monta_formas(palavras, m, &f);
-  std::memset(filtro_aberto().filtro, 0xFF, sizeof filtro_aberto().filtro);
   return f.formas;
-}
-
-const palavras_nao_vistas& filtro_que_deixa_todas() {
-  return filtro_aberto();
 }
 
 void inicia_varredura_comparando(palavras_da_varredura* v, const lista_palavras& palavras,

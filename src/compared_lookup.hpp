@@ -16,11 +16,6 @@
 /// then written with the words of `palavras` (the scan's `grafias`).
 const lista_palavras& formas_para_comparar(const lista_palavras& palavras);
 
-/// A filter of words that lets every word through: for a walk that must
-/// offer every word of the text to oferece_comparada. Made by
-/// formas_para_comparar.
-const palavras_nao_vistas& filtro_que_deixa_todas();
-
 /// inicia_varredura under the run's way of comparing: over the list
 /// formas_para_comparar gives, the index written with the words of
 /// `palavras` as listed.

@@ -96,7 +96,7 @@ struct parte_do_texto {
 // the rest of the buffer, a line not yet read to its end or one the walk
 // does not take, is read a line at a time.
 // With COMPARA, the words are compared as the run chose (-I, -A): the walk
-// offers every word, through a filter that lets all pass; where -L cuts
+// lets a short ASCII word through by its form, and every other; where -L cuts
 // them, each line is read and mapped, since the walk knows only the plain
 // separators, and so where columns count characters, which the map counts
 // once per line rather than once per word.
@@ -114,15 +114,15 @@ template <bool CARACTERES, bool COMPARA>
   bool linha_a_linha =
       por_coluna;  // the walk stopped in this buffer: the rest goes a line at a time
   const oferta_de_palavra oferta = oferta_do_percurso<CARACTERES, COMPARA>();
-  const palavras_nao_vistas& filtro = COMPARA ? filtro_que_deixa_todas() : importantes.nao_vistas;
+
   long long lin = 0;
   for (;; ++lin) {
     // A line the walk does not take, one with a zero byte, comes seldom
     // alone: after one, the rest of the buffer is read a line at a time.
     if (linha_a_linha) linha_a_linha = por_coluna || leitor.fim - leitor.inicio >= TAM_TEXTO;
     if (!linha_a_linha) {
-      linha_a_linha = !percorre_texto(&leitor, &lin, filtro, oferta, &importantes,
-                                      COMPARA || importantes.lugares != nullptr);
+      linha_a_linha = !percorre_texto(&leitor, &lin, importantes.nao_vistas, oferta, &importantes,
+                                      COMPARA || importantes.lugares != nullptr, COMPARA);
       // The words of the line it stopped at may have been offered: the
       // line reader offers them again.
       if (linha_a_linha && importantes.lugares != nullptr)

@@ -10,6 +10,7 @@
 
 #include "byte_class.hpp"
 #include "line_rules.hpp"
+#include "word_forms.hpp"
 
 namespace percurso_base {
 
@@ -23,25 +24,28 @@ namespace percurso_base {
 
 bool percorre_linhas_inteiras_base(leitor_linhas* l, long long* lin,
                                    const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
-                                   void* contexto, bool muitas) {
-  return muitas ? percurso_base::percorre_linhas<true>(l, lin, nao_vistas, oferece, contexto)
-                : percurso_base::percorre_linhas<false>(l, lin, nao_vistas, oferece, contexto);
+                                   void* contexto, bool muitas, bool por_forma) {
+  using percurso_base::percorre_linhas;
+  if (por_forma) return percorre_linhas<true, true>(l, lin, nao_vistas, oferece, contexto);
+  return muitas ? percorre_linhas<true>(l, lin, nao_vistas, oferece, contexto)
+                : percorre_linhas<false>(l, lin, nao_vistas, oferece, contexto);
 }
 
 bool percorre_linhas_inteiras(leitor_linhas* l, long long* lin,
                               const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
-                              void* contexto, bool muitas) {
+                              void* contexto, bool muitas, bool por_forma) {
 #if INDEXADOR_AVX2
   if (usa_kernel_avx2())
-    return percorre_linhas_inteiras_avx2(l, lin, nao_vistas, oferece, contexto, muitas);
+    return percorre_linhas_inteiras_avx2(l, lin, nao_vistas, oferece, contexto, muitas, por_forma);
 #endif
-  return percorre_linhas_inteiras_base(l, lin, nao_vistas, oferece, contexto, muitas);
+  return percorre_linhas_inteiras_base(l, lin, nao_vistas, oferece, contexto, muitas, por_forma);
 }
 
 bool percorre_texto(leitor_linhas* l, long long* lin, const palavras_nao_vistas& nao_vistas,
-                    oferta_de_palavra oferece, void* contexto, bool muitas) {
+                    oferta_de_palavra oferece, void* contexto, bool muitas, bool por_forma) {
   for (;;) {
-    if (!percorre_linhas_inteiras(l, lin, nao_vistas, oferece, contexto, muitas)) return false;
+    if (!percorre_linhas_inteiras(l, lin, nao_vistas, oferece, contexto, muitas, por_forma))
+      return false;
     // What is left holds no newline: the start of a line that the next
     // read completes, unless the text has ended or the line is cut there.
     if (l->acabou || l->fim - l->inicio >= TAM_TEXTO) return true;

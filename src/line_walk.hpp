@@ -32,10 +32,13 @@ using oferta_de_palavra = void (*)(void* contexto, const char* inicio, int tam, 
 /// offered already, at the same places: offering them again must change
 /// nothing. With `muitas`, where many words pass the filter and `oferece`
 /// takes none out of it, the words it lets through are noted with no
-/// branch and offered after each 64 bytes, in the same order.
+/// branch and offered after each 64 bytes, in the same order. With
+/// `por_forma` (and so `muitas`), `nao_vistas` is of compared forms (-I,
+/// -A): an ASCII word of up to eight bytes is let through by its form, any
+/// other word always, for `oferece` to look it up by its form.
 bool percorre_linhas_inteiras(leitor_linhas* l, long long* lin,
                               const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
-                              void* contexto, bool muitas = false);
+                              void* contexto, bool muitas = false, bool por_forma = false);
 
 /// Walk the text that `l` reads, from `l->inicio`, the start of line number
 /// `*lin`, as percorre_linhas_inteiras walks it, refilling `l` through its
@@ -46,18 +49,19 @@ bool percorre_linhas_inteiras(leitor_linhas* l, long long* lin,
 /// percorre_linhas_inteiras does). Returns true when the text has ended or
 /// the next line is one of the first two; le_linha_mapeada then reads it.
 bool percorre_texto(leitor_linhas* l, long long* lin, const palavras_nao_vistas& nao_vistas,
-                    oferta_de_palavra oferece, void* contexto, bool muitas = false);
+                    oferta_de_palavra oferece, void* contexto, bool muitas = false,
+                    bool por_forma = false);
 
 /// percorre_linhas_inteiras with the build's 16-byte classification, for
 /// any processor; the tests compare it with the other.
 bool percorre_linhas_inteiras_base(leitor_linhas* l, long long* lin,
                                    const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
-                                   void* contexto, bool muitas = false);
+                                   void* contexto, bool muitas = false, bool por_forma = false);
 
 #if INDEXADOR_AVX2
 /// percorre_linhas_inteiras classifying 32 bytes at a time with AVX2. Only
 /// a processor for which processador_tem_avx2() is true may run it.
 bool percorre_linhas_inteiras_avx2(leitor_linhas* l, long long* lin,
                                    const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
-                                   void* contexto, bool muitas = false);
+                                   void* contexto, bool muitas = false, bool por_forma = false);
 #endif

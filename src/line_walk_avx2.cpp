@@ -12,6 +12,7 @@
 #include "byte_class_avx2.hpp"
 #include "line_rules.hpp"
 #include "line_walk.hpp"
+#include "word_forms.hpp"
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2"))), apply_to = function)
@@ -45,7 +46,9 @@ namespace percurso_avx2 {
 
 bool percorre_linhas_inteiras_avx2(leitor_linhas* l, long long* lin,
                                    const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
-                                   void* contexto, bool muitas) {
-  return muitas ? percurso_avx2::percorre_linhas<true>(l, lin, nao_vistas, oferece, contexto)
-                : percurso_avx2::percorre_linhas<false>(l, lin, nao_vistas, oferece, contexto);
+                                   void* contexto, bool muitas, bool por_forma) {
+  using percurso_avx2::percorre_linhas;
+  if (por_forma) return percorre_linhas<true, true>(l, lin, nao_vistas, oferece, contexto);
+  return muitas ? percorre_linhas<true>(l, lin, nao_vistas, oferece, contexto)
+                : percorre_linhas<false>(l, lin, nao_vistas, oferece, contexto);
 }

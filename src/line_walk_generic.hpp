@@ -3,7 +3,7 @@
 // namespace of its own and defines classifica_grupo there with its
 // kernel. Hence no include guard and no includes: what it uses comes
 // before it (<bit>, <cstddef>, <cstdint>, <string.h>, byte_class.hpp,
-// line_rules.hpp, line_walk.hpp).
+// line_rules.hpp, line_walk.hpp, word_forms.hpp).
 
 /// What the walk knows at a 64-byte group of the buffer: bit k of each mask
 /// is byte k of the group.
@@ -155,6 +155,24 @@ template <typename NOTA>
   }
 }
 
+/// Whether the word of `tam` bytes at `p` may be one of `nao_vistas`: by
+/// its bytes; with POR_FORMA by its compared form where that is known at
+/// once (an ASCII word of up to eight bytes, made small with -I), and
+/// always otherwise, for the walk's caller to look it up by its form.
+template <bool POR_FORMA>
+[[gnu::always_inline]] inline bool pode_passar(const palavras_nao_vistas& nao_vistas, const char* p,
+                                               int tam) {
+  if constexpr (POR_FORMA) {
+    if (tam > 8) return true;
+    const std::uint64_t x = primeiros_bytes(p, tam);
+    if ((x & 0x8080808080808080U) != 0) return true;
+    const std::uint64_t forma = comparacao_escolhida().ignora_caixa ? minusculas_de_8(x) : x;
+    return primeiros_podem_ser_nao_vista(nao_vistas, forma, tam);
+  } else {
+    return pode_ser_nao_vista(nao_vistas, p, tam);
+  }
+}
+
 /// The words of a group that the filter let through, noted with no branch:
 /// a group holds at most 32 starts, one more at a cut, and a word begun in
 /// an earlier group.
@@ -167,6 +185,7 @@ struct candidatos_do_grupo {
 /// important words counts): those it lets through are noted with no branch
 /// and offered after the group, since a branch on each would be
 /// mispredicted as often as a quarter of the words pass.
+template <bool POR_FORMA>
 [[gnu::always_inline]] inline void oferece_muitas_palavras(
     estado_do_percurso* e, const grupo_percorrido& c, const marcas_do_grupo& m, std::size_t g,
     const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece, void* contexto) {
@@ -175,7 +194,7 @@ struct candidatos_do_grupo {
   pareia_palavras(e, m, g, [&](std::size_t inicio, int tam) {
     cand.inicio[n] = inicio;
     cand.tam[n] = tam;
-    n += pode_ser_nao_vista(nao_vistas, e->dados + inicio, tam) ? 1 : 0;
+    n += pode_passar<POR_FORMA>(nao_vistas, e->dados + inicio, tam) ? 1 : 0;
   });
   for (int k = 0; k < n; ++k)
     oferece_no_lugar(*e, c, m, g, cand.inicio[k], cand.tam[k], oferece, contexto);
@@ -183,13 +202,14 @@ struct candidatos_do_grupo {
 
 /// Offer, of the words that end in the group at `g`, those the filter lets
 /// through, one at a time.
+template <bool POR_FORMA>
 [[gnu::always_inline]] inline void oferece_palavras(estado_do_percurso* e,
                                                     const grupo_percorrido& c,
                                                     const marcas_do_grupo& m, std::size_t g,
                                                     const palavras_nao_vistas& nao_vistas,
                                                     oferta_de_palavra oferece, void* contexto) {
   pareia_palavras(e, m, g, [&](std::size_t inicio, int tam) {
-    if (pode_ser_nao_vista(nao_vistas, e->dados + inicio, tam)) [[unlikely]]
+    if (pode_passar<POR_FORMA>(nao_vistas, e->dados + inicio, tam)) [[unlikely]]
       oferece_no_lugar(*e, c, m, g, inicio, tam, oferece, contexto);
   });
 }
@@ -213,8 +233,8 @@ struct candidatos_do_grupo {
 }
 
 /// percorre_linhas_inteiras with this kernel; MUITAS where many words pass
-/// the filter.
-template <bool MUITAS>
+/// the filter, POR_FORMA where it is of compared forms.
+template <bool MUITAS, bool POR_FORMA = false>
 bool percorre_linhas(leitor_linhas* l, long long* lin, const palavras_nao_vistas& nao_vistas,
                      oferta_de_palavra oferece, void* contexto) {
   const char* const dados = l->dados;
@@ -235,9 +255,9 @@ bool percorre_linhas(leitor_linhas* l, long long* lin, const palavras_nao_vistas
       tira_retornos_de_fim(&c, dados, g, fim);
     const marcas_do_grupo m = marca_palavras(e, c, g, fim);
     if constexpr (MUITAS) {
-      oferece_muitas_palavras(&e, c, m, g, nao_vistas, oferece, contexto);
+      oferece_muitas_palavras<POR_FORMA>(&e, c, m, g, nao_vistas, oferece, contexto);
     } else {
-      oferece_palavras(&e, c, m, g, nao_vistas, oferece, contexto);
+      oferece_palavras<POR_FORMA>(&e, c, m, g, nao_vistas, oferece, contexto);
     }
     passa_o_grupo(&e, c, m, g);
   }

@@ -357,17 +357,25 @@ using Walk = bool (*)(leitor_linhas*, long long*, const palavras_nao_vistas&, of
                       void*);
 
 template <bool (*WALK)(leitor_linhas*, long long*, const palavras_nao_vistas&, oferta_de_palavra,
-                       void*, bool)>
+                       void*, bool, bool)>
 bool many(leitor_linhas* l, long long* lin, const palavras_nao_vistas& v, oferta_de_palavra o,
           void* c) {
-  return WALK(l, lin, v, o, c, true);
+  return WALK(l, lin, v, o, c, true, false);
 }
 
 template <bool (*WALK)(leitor_linhas*, long long*, const palavras_nao_vistas&, oferta_de_palavra,
-                       void*, bool)>
+                       void*, bool, bool)>
 bool one_by_one(leitor_linhas* l, long long* lin, const palavras_nao_vistas& v, oferta_de_palavra o,
                 void* c) {
-  return WALK(l, lin, v, o, c, false);
+  return WALK(l, lin, v, o, c, false, false);
+}
+
+// By forms: with a filter that lets all through, every word is offered.
+template <bool (*WALK)(leitor_linhas*, long long*, const palavras_nao_vistas&, oferta_de_palavra,
+                       void*, bool, bool)>
+bool by_form(leitor_linhas* l, long long* lin, const palavras_nao_vistas& v, oferta_de_palavra o,
+             void* c) {
+  return WALK(l, lin, v, o, c, true, true);
 }
 
 // The walks this build has, and that this processor runs, by name.
@@ -376,11 +384,13 @@ std::vector<std::pair<std::string, Walk>> walks() {
       {"chosen", one_by_one<percorre_linhas_inteiras>},
       {"base", one_by_one<percorre_linhas_inteiras_base>},
       {"chosen, many", many<percorre_linhas_inteiras>},
-      {"base, many", many<percorre_linhas_inteiras_base>}};
+      {"base, many", many<percorre_linhas_inteiras_base>},
+      {"base, by form", by_form<percorre_linhas_inteiras_base>}};
 #if INDEXADOR_AVX2
   if (processador_tem_avx2()) {
     w.emplace_back("AVX2", one_by_one<percorre_linhas_inteiras_avx2>);
     w.emplace_back("AVX2, many", many<percorre_linhas_inteiras_avx2>);
+    w.emplace_back("AVX2, by form", by_form<percorre_linhas_inteiras_avx2>);
   }
 #endif
   return w;
