@@ -170,7 +170,21 @@ void count_alarm(int) {
 // handler asks for no restart arriving all along: every wait for a turn
 // and every write they interrupt goes on, so the two parties never make
 // or write at once, and the report comes out whole and in order.
+// ThreadSanitizer's runtime can deadlock on itself when a signal lands
+// inside its own free() (seen here: 4 to 6 runs in 60 of this test hang,
+// the same before and after any change of ours); the other builds run it.
+#if defined(__SANITIZE_THREAD__)
+#define SOB_O_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define SOB_O_THREAD_SANITIZER 1
+#endif
+#endif
+
 TEST(ReportWriter, SignalsWhileThePartiesWaitLoseNothing) {
+#ifdef SOB_O_THREAD_SANITIZER
+  GTEST_SKIP() << "a signal storm can deadlock ThreadSanitizer's own allocator";
+#endif
   int fds[2] = {-1, -1};
   ASSERT_EQ(pipe(fds), 0);
   std::string got;
