@@ -62,9 +62,9 @@ inline constexpr int MAX_PONTOS_DA_FORMA = 3 * TAM_MAX_PALAVRA / 2 + 2;
 /// it makes (a mark that folds to a letter, U+0345, goes as without -I);
 /// then it is decomposed again and composed: canonically equivalent
 /// spellings get one form, normalization form C but for the few
-/// characters utf8proc composes that Unicode excludes. Any other word, and every word where neither
-/// is on, is its own form, byte for byte. The bytes of `forma` past the form are left as they were.
-/// Thread-safe.
+/// characters utf8proc composes that Unicode excludes. Any other word,
+/// and every word where neither is on, is its own form, byte for byte.
+/// What `forma` holds past the form does not count. Thread-safe.
 int forma_comparada(const char* palavra, int tam, const modo_de_comparacao& m, char* forma);
 
 /// The eight bytes of `x` with the ASCII capitals among them made small.
@@ -92,7 +92,7 @@ int forma_ascii(const char* palavra, int tam, const modo_de_comparacao& m, char*
 int forma_pelas_tabelas(const char* palavra, int tam, const modo_de_comparacao& m, char* forma);
 
 /// forma_comparada that takes every word through the library, ASCII too:
-/// the slow way, which the fast one for ASCII words must agree with.
+/// the slow way, which the fast ways (ASCII, the tables) must agree with.
 int forma_comparada_lenta(const char* palavra, int tam, const modo_de_comparacao& m, char* forma);
 
 /// The word an important word's entry stands for under `m`: with
@@ -107,7 +107,7 @@ void palavra_da_entrada(const char* entrada, const modo_de_comparacao& m, const 
 /// word where the entry can match no word of a text (it holds a space, or
 /// by -L none or several words). A form longer than TAM_MAX_PALAVRA
 /// bytes stands in the list as a short name that no text's word can have
-/// (a space and its slot), the form itself kept beside it.
+/// (a space and a number), the form itself kept beside it.
 struct formas_da_lista {
   lista_palavras formas;
   int num_longas;
