@@ -1,6 +1,7 @@
 // The scans' lookups by compared forms.
 #include "compared_lookup.hpp"
 
+#include <climits>
 #include <cstring>
 
 #include "letter_words.hpp"
@@ -18,7 +19,13 @@ int slot_da_forma(const palavras_da_varredura& v, const char* inicio, int tam) {
   thread_local char forma[MAX_FORMA + FOLGA];
   const int n = forma_comparada(inicio, tam, comparacao_escolhida(), forma);
   if (n == 0) return -1;  // marks alone, without their marks: no word
-  if (n <= TAM_MAX_PALAVRA) return slot_na_tabela_hash(v.nao_vistas.tabela, *v.palavras, forma, n);
+  if (n <= TAM_MAX_PALAVRA) {
+    // Where a word met leaves the filter for good (no picture's columns
+    // let it in again), a form the filter turns away is none still to be
+    // offered, and may be kept as none.
+    if (v.renova_em == LLONG_MAX && !pode_ser_nao_vista(v.nao_vistas, forma, n)) return -1;
+    return slot_na_tabela_hash(v.nao_vistas.tabela, *v.palavras, forma, n);
+  }
   const char* nome = nome_da_forma_longa(formas_da_varredura(), forma, n);
   if (nome == nullptr) return -1;
   return slot_na_tabela_hash(v.nao_vistas.tabela, *v.palavras, nome,
