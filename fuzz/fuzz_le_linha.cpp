@@ -23,6 +23,7 @@
 #include "line_scan.hpp"
 #include "line_walk.hpp"
 #include "text_input.hpp"
+#include "word_tables_lookup.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
@@ -135,8 +136,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(lseek(fd, 0, SEEK_SET) == 0);
     inicia_leitor(&leitor, fd);
     ofertas o;
+    // By forms the walk asks its scan whether a word may come to
+    // something: one whose filter lets all through and whose memory of
+    // forms is empty says yes to every word; its offers go on to `o`.
+    static palavras_da_varredura por_formas;
+    static ofertas* de_agora;
+    std::memset(por_formas.nao_vistas.filtro, 0xFF, sizeof por_formas.nao_vistas.filtro);
+    std::memset(por_formas.lembradas, 0, sizeof por_formas.lembradas);
+    de_agora = &o;
+    auto repassa = [](void*, const char* inicio, int tam, long long lin, int col) {
+      if (de_agora->lugares.insert({lin, col}).second)
+        de_agora->andadas.emplace_back(lin, col,
+                                       std::string(inicio, static_cast<std::size_t>(tam)));
+    };
     for (long long lin = 0;; ++lin) {
-      percorre(&leitor, &lin, toda_palavra, oferece, &o, muitas, por_forma);
+      if (por_forma) {
+        percorre(&leitor, &lin, por_formas.nao_vistas, repassa, &por_formas, true, true);
+      } else {
+        percorre(&leitor, &lin, toda_palavra, oferece, &o, muitas, false);
+      }
       mapa_linha mapa{};
       if (le_linha_mapeada<false>(&leitor, linha_a, &mapa) <= 0) break;
       int pos = 0;

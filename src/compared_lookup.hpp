@@ -62,6 +62,21 @@ int lembra_o_slot(palavras_da_varredura* v, const char* inicio, int tam,
 /// Offer the word of the list at `slot`, as the list `v` looks up holds it.
 void oferece_o_slot(palavras_da_varredura* v, int slot, long long lin, int col);
 
+/// Whether the word of `tam` bytes at `inicio` (FOLGA readable bytes past
+/// it) may come to something in oferece_comparada for `v`: false where
+/// the memory of forms holds it, of at most 16 bytes and past ASCII, as no
+/// important word's; true otherwise.
+[[gnu::always_inline]] inline bool pode_ser_comparada(const palavras_da_varredura& v,
+                                                      const char* inicio, int tam) {
+  if (tam > 16) return true;
+  const std::uint64_t x = primeiros_bytes(inicio, tam < 8 ? tam : 8);
+  const std::uint64_t y = tam > 8 ? primeiros_bytes(inicio + 8, tam - 8) : 0;
+  const palavras_da_varredura::lembrada& l =
+      v.lembradas[chave_dos_primeiros(x ^ (y * MULTIPLICADOR_HASH), tam) >>
+                  (64 - palavras_da_varredura::BITS_LEMBRADAS)];
+  return !(l.tam == tam && l.palavra[0] == x && l.palavra[1] == y && l.slot < 0);
+}
+
 [[gnu::always_inline]] inline void oferece_comparada(palavras_da_varredura* v, const char* inicio,
                                                      int tam, long long lin, int col) {
   constexpr std::uint64_t ALTOS = 0x8080808080808080U;

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "byte_class.hpp"
+#include "compared_lookup.hpp"
 #include "line_rules.hpp"
-#include "word_forms.hpp"
 
 namespace percurso_base {
 

@@ -10,9 +10,9 @@
 
 #include "byte_class.hpp"
 #include "byte_class_avx2.hpp"
+#include "compared_lookup.hpp"
 #include "line_rules.hpp"
 #include "line_walk.hpp"
-#include "word_forms.hpp"
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2"))), apply_to = function)

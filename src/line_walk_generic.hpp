@@ -3,7 +3,7 @@
 // namespace of its own and defines classifica_grupo there with its
 // kernel. Hence no include guard and no includes: what it uses comes
 // before it (<bit>, <cstddef>, <cstdint>, <string.h>, byte_class.hpp,
-// line_rules.hpp, line_walk.hpp, word_forms.hpp).
+// line_rules.hpp, line_walk.hpp, compared_lookup.hpp).
 
 /// What the walk knows at a 64-byte group of the buffer: bit k of each mask
 /// is byte k of the group.
@@ -196,8 +196,16 @@ template <bool POR_FORMA>
     cand.tam[n] = tam;
     n += pode_passar<POR_FORMA>(nao_vistas, e->dados + inicio, tam) ? 1 : 0;
   });
-  for (int k = 0; k < n; ++k)
+  for (int k = 0; k < n; ++k) {
+    // By forms, a word the scan's memory knows to come to nothing is not
+    // placed in its line, nor offered.
+    if constexpr (POR_FORMA) {
+      if (!pode_ser_comparada(*static_cast<const palavras_da_varredura*>(contexto),
+                              e->dados + cand.inicio[k], cand.tam[k]))
+        continue;
+    }
     oferece_no_lugar(*e, c, m, g, cand.inicio[k], cand.tam[k], oferece, contexto);
+  }
 }
 
 /// Offer, of the words that end in the group at `g`, those the filter lets

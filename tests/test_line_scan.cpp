@@ -24,6 +24,7 @@
 #include "line_scan.hpp"
 #include "line_walk.hpp"
 #include "text_fixtures.hpp"
+#include "word_tables_lookup.hpp"
 
 namespace {
 
@@ -370,12 +371,32 @@ bool one_by_one(leitor_linhas* l, long long* lin, const palavras_nao_vistas& v, 
   return WALK(l, lin, v, o, c, false, false);
 }
 
-// By forms: with a filter that lets all through, every word is offered.
+// By forms the walk asks the scan it is given whether a word may come to
+// something: a scan whose filter lets all through and whose memory of
+// forms is empty says yes to every word, and its offers go on to the
+// test's own.
+struct forwarded_offer {
+  oferta_de_palavra offer;
+  void* context;
+};
+forwarded_offer forwarded;
+
+void forward_offer(void*, const char* inicio, int tam, long long lin, int col) {
+  forwarded.offer(forwarded.context, inicio, tam, lin, col);
+}
+
 template <bool (*WALK)(leitor_linhas*, long long*, const palavras_nao_vistas&, oferta_de_palavra,
                        void*, bool, bool)>
-bool by_form(leitor_linhas* l, long long* lin, const palavras_nao_vistas& v, oferta_de_palavra o,
+bool by_form(leitor_linhas* l, long long* lin, const palavras_nao_vistas&, oferta_de_palavra o,
              void* c) {
-  return WALK(l, lin, v, o, c, true, true);
+  static const std::unique_ptr<palavras_da_varredura> scan = [] {
+    auto v = std::make_unique<palavras_da_varredura>();
+    std::memset(v->nao_vistas.filtro, 0xFF, sizeof v->nao_vistas.filtro);
+    std::memset(v->lembradas, 0, sizeof v->lembradas);
+    return v;
+  }();
+  forwarded = {o, c};
+  return WALK(l, lin, scan->nao_vistas, forward_offer, scan.get(), true, true);
 }
 
 // The walks this build has, and that this processor runs, by name.
