@@ -30,27 +30,20 @@ void oferece_ao_indice_em_caracteres(void* contexto, const char* inicio, int tam
   oferece_ao_indice(contexto, inicio, tam, lin, caracteres);
 }
 
-// oferece_comparada as the walk of whole lines calls it, for every word.
+// oferece_comparada as the walk of whole lines calls it, by forms. The
+// walk by forms takes columns in bytes: where they count characters, the
+// lines are read one at a time, the map counting them once per line.
 void oferece_comparada_ao_indice(void* contexto, const char* inicio, int tam, long long lin,
                                  int col) {
   oferece_comparada(static_cast<palavras_da_varredura*>(contexto), inicio, tam, lin, col);
 }
 
-// The same with the column counted in characters.
-void oferece_comparada_em_caracteres(void* contexto, const char* inicio, int tam, long long lin,
-                                     int col) {
-  int caracteres = 0;
-  for (const char* p = inicio - col; p != inicio; ++p)
-    caracteres += continua_caractere(static_cast<unsigned char>(*p)) ? 0 : 1;
-  oferece_comparada_ao_indice(contexto, inicio, tam, lin, caracteres);
-}
-
-// What the walk of whole lines offers, and through which filter: where
-// words are compared by forms, every word, each looked up by its form.
+// What the walk of whole lines offers to (by forms, it never walks where
+// the columns count characters).
 template <bool CARACTERES, bool COMPARA>
 oferta_de_palavra oferta_do_percurso() {
   if constexpr (COMPARA) {
-    return CARACTERES ? oferece_comparada_em_caracteres : oferece_comparada_ao_indice;
+    return oferece_comparada_ao_indice;
   } else {
     return CARACTERES ? oferece_ao_indice_em_caracteres : oferece_ao_indice;
   }
