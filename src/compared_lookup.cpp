@@ -61,13 +61,10 @@ void oferece_forma_curta(palavras_da_varredura* v, std::uint64_t forma, std::uin
   oferece_se_nao_vista(v, palavra, tam, lin, col);
 }
 
-int lembra_o_slot(palavras_da_varredura* v, const char* inicio, int tam,
-                  const std::uint64_t* palavra, palavras_da_varredura::lembrada* l) {
-  const int slot = slot_da_forma(*v, inicio, tam);
-  l->palavra[0] = palavra[0];
-  l->palavra[1] = palavra[1];
-  l->slot = static_cast<std::int16_t>(slot);
-  l->tam = static_cast<std::uint8_t>(tam);
+int lembra_o_slot(const palavras_da_varredura& v, const char* inicio, int tam, primeiros_16 p,
+                  palavras_da_varredura::lembrada* l) {
+  const int slot = slot_da_forma(v, inicio, tam);
+  *l = {{p.x, p.y}, static_cast<std::int16_t>(slot), static_cast<std::uint8_t>(tam)};
   return slot;
 }
 

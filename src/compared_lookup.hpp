@@ -54,13 +54,44 @@ void oferece_comparada_por_inteiro(palavras_da_varredura* v, const char* inicio,
 void oferece_forma_curta(palavras_da_varredura* v, std::uint64_t forma, std::uint64_t resto,
                          int tam, long long lin, int col);
 
-/// The slot for the word of `tam` (1 to 16) bytes at `inicio`, kept as
-/// `palavra`, that `v->lembradas` does not hold in `l`: found, and kept there.
-int lembra_o_slot(palavras_da_varredura* v, const char* inicio, int tam,
-                  const std::uint64_t* palavra, palavras_da_varredura::lembrada* l);
-
 /// Offer the word of the list at `slot`, as the list `v` looks up holds it.
 void oferece_o_slot(palavras_da_varredura* v, int slot, long long lin, int col);
+
+/// The first eight bytes of a word of `tam` (1 to 16) bytes at `inicio`
+/// and the next eight, as primeiros_bytes gives them (zero past the word).
+struct primeiros_16 {
+  std::uint64_t x, y;
+};
+[[gnu::always_inline]] inline primeiros_16 primeiros_16_de(const char* inicio, int tam) {
+  return {primeiros_bytes(inicio, tam < 8 ? tam : 8),
+          tam > 8 ? primeiros_bytes(inicio + 8, tam - 8) : 0};
+}
+
+/// Whether the ASCII word of `tam` (1 to 8) bytes whose first bytes are
+/// `x` may be one of `nao_vistas`, a filter of compared forms: its form is
+/// its bytes, made small with -I.
+[[gnu::always_inline]] inline bool ascii_pode_ser_nao_vista(const palavras_nao_vistas& nao_vistas,
+                                                            std::uint64_t x, int tam) {
+  const std::uint64_t forma = comparacao_escolhida().ignora_caixa ? minusculas_de_8(x) : x;
+  return primeiros_podem_ser_nao_vista(nao_vistas, forma, tam);
+}
+
+/// Where in a scan's memory of forms the word whose first bytes are `p`,
+/// of `tam` bytes, is kept, and whether the entry `l` there holds it.
+[[gnu::always_inline]] inline std::size_t lugar_na_memoria(primeiros_16 p, int tam) {
+  return chave_dos_primeiros(p.x ^ (p.y * MULTIPLICADOR_HASH), tam) >>
+         (64 - palavras_da_varredura::BITS_LEMBRADAS);
+}
+[[gnu::always_inline]] inline bool guarda(const palavras_da_varredura::lembrada& l, primeiros_16 p,
+                                          int tam) {
+  return l.tam == tam && l.palavra[0] == p.x && l.palavra[1] == p.y;
+}
+
+/// The slot for the word of `tam` (1 to 16) bytes at `inicio`, whose first
+/// bytes are `p`, that its entry `l` of `v->lembradas` does not hold:
+/// found, and kept there.
+int lembra_o_slot(const palavras_da_varredura& v, const char* inicio, int tam, primeiros_16 p,
+                  palavras_da_varredura::lembrada* l);
 
 /// Whether the word of `tam` bytes at `inicio` (FOLGA readable bytes past
 /// it) may come to something in oferece_comparada for `v`: false where
@@ -69,12 +100,9 @@ void oferece_o_slot(palavras_da_varredura* v, int slot, long long lin, int col);
 [[gnu::always_inline]] inline bool pode_ser_comparada(const palavras_da_varredura& v,
                                                       const char* inicio, int tam) {
   if (tam > 16) return true;
-  const std::uint64_t x = primeiros_bytes(inicio, tam < 8 ? tam : 8);
-  const std::uint64_t y = tam > 8 ? primeiros_bytes(inicio + 8, tam - 8) : 0;
-  const palavras_da_varredura::lembrada& l =
-      v.lembradas[chave_dos_primeiros(x ^ (y * MULTIPLICADOR_HASH), tam) >>
-                  (64 - palavras_da_varredura::BITS_LEMBRADAS)];
-  return !(l.tam == tam && l.palavra[0] == x && l.palavra[1] == y && l.slot < 0);
+  const primeiros_16 p = primeiros_16_de(inicio, tam);
+  const palavras_da_varredura::lembrada& l = v.lembradas[lugar_na_memoria(p, tam)];
+  return !(guarda(l, p, tam) && l.slot < 0);
 }
 
 [[gnu::always_inline]] inline void oferece_comparada(palavras_da_varredura* v, const char* inicio,
@@ -90,24 +118,19 @@ void oferece_o_slot(palavras_da_varredura* v, int slot, long long lin, int col);
     oferece_comparada_por_inteiro(v, inicio, tam, lin, col);
     return;
   }
-  const std::uint64_t x = primeiros_bytes(inicio, tam < 8 ? tam : 8);
-  const std::uint64_t y = tam > 8 ? primeiros_bytes(inicio + 8, tam - 8) : 0;
+  const primeiros_16 p = primeiros_16_de(inicio, tam);
   // Most words are ASCII: their form is their own bytes, made small with
   // -I, and the filter is asked of it at once.
-  if (((x | y) & ALTOS) == 0) {
-    const std::uint64_t forma = m.ignora_caixa ? minusculas_de_8(x) : x;
-    if (primeiros_podem_ser_nao_vista(v->nao_vistas, forma, tam)) [[unlikely]]
-      oferece_forma_curta(v, forma, m.ignora_caixa ? minusculas_de_8(y) : y, tam, lin, col);
+  if (((p.x | p.y) & ALTOS) == 0) {
+    if (ascii_pode_ser_nao_vista(v->nao_vistas, p.x, tam)) [[unlikely]] {
+      oferece_forma_curta(v, m.ignora_caixa ? minusculas_de_8(p.x) : p.x,
+                          m.ignora_caixa ? minusculas_de_8(p.y) : p.y, tam, lin, col);
+    }
     return;
   }
   // Any other: what its form came to the last time it was met.
-  const std::uint64_t palavra[2] = {x, y};
-  palavras_da_varredura::lembrada& l =
-      v->lembradas[chave_dos_primeiros(x ^ (y * MULTIPLICADOR_HASH), tam) >>
-                   (64 - palavras_da_varredura::BITS_LEMBRADAS)];
-  const int slot = l.tam == tam && l.palavra[0] == x && l.palavra[1] == y
-                       ? l.slot
-                       : lembra_o_slot(v, inicio, tam, palavra, &l);
+  palavras_da_varredura::lembrada& l = v->lembradas[lugar_na_memoria(p, tam)];
+  const int slot = guarda(l, p, tam) ? l.slot : lembra_o_slot(*v, inicio, tam, p, &l);
   if (slot >= 0) [[unlikely]]
     oferece_o_slot(v, slot, lin, col);
 }

@@ -165,9 +165,7 @@ template <bool POR_FORMA>
   if constexpr (POR_FORMA) {
     if (tam > 8) return true;
     const std::uint64_t x = primeiros_bytes(p, tam);
-    if ((x & 0x8080808080808080U) != 0) return true;
-    const std::uint64_t forma = comparacao_escolhida().ignora_caixa ? minusculas_de_8(x) : x;
-    return primeiros_podem_ser_nao_vista(nao_vistas, forma, tam);
+    return (x & 0x8080808080808080U) != 0 || ascii_pode_ser_nao_vista(nao_vistas, x, tam);
   } else {
     return pode_ser_nao_vista(nao_vistas, p, tam);
   }

@@ -420,8 +420,11 @@ resultado relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras,
   static relatorio_em_curso r;  // one scan at a time; too large for small stacks
   r.leitor = &leitor;
   const bool indexa = busca != SO_AS_LINHAS;
-  inicia_varredura_comparando(&r.importantes, palavras, indexa ? lugares : nullptr,
-                              indexa ? grafico : nullptr);
+  if (indexa) {
+    inicia_varredura_comparando(&r.importantes, palavras, lugares, grafico);
+  } else {
+    inicia_varredura(&r.importantes, palavras);  // nothing is looked up: no forms are made
+  }
   poe_na_primeira_linha(r.n);
   r.lin = 0;
   const enche_saida enche = escolhe_o_relatorio<CARACTERES>(em_json, lugares != nullptr, busca);
@@ -498,11 +501,13 @@ resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
   // parts on every processor: the forms cost less there than in the
   // report's one pass.
   resultado escrita = FEITO;
-  const long long reler = compara_formas(comparacao_escolhida()) ? inicio_para_reler(fd) : -1;
+  const bool com_relatorio = saida != nullptr;
+  const long long reler =
+      com_relatorio && compara_formas(comparacao_escolhida()) ? inicio_para_reler(fd) : -1;
   const busca_das_palavras busca = reler >= 0                                  ? SO_AS_LINHAS
                                    : muda_a_comparacao(comparacao_escolhida()) ? COMPARANDO
                                                                                : POR_BYTES;
-  if (saida == nullptr) {
+  if (!com_relatorio) {
     indexa_sem_relatorio(leitor, palavras, indice_palavras, em_caracteres, plano, lugares, grafico);
   } else if (em_caracteres) {
     escrita = relata_e_indexa<true>(leitor, palavras, indice_palavras, saida, plano, lugares,
@@ -511,7 +516,7 @@ resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
     escrita = relata_e_indexa<false>(leitor, palavras, indice_palavras, saida, plano, lugares,
                                      em_json, grafico, busca);
   }
-  if (saida != nullptr && busca == SO_AS_LINHAS && !eh_falha(escrita)) {
+  if (busca == SO_AS_LINHAS && !eh_falha(escrita)) {
     indexa_de_novo(leitor, reler, palavras, indice_palavras, em_caracteres, plano, lugares,
                    grafico);
   }

@@ -92,7 +92,7 @@ def main():
     words = [w for w in (random_word(rng) for _ in range(20000)) if w]
     words += [("Ǖ" * 85).encode(), ("ᾈ" * 85).encode(), b"A" * 255]
     out = subprocess.run([dump], input=b"\n".join(words) + b"\n", capture_output=True,
-                         check=True).stdout.decode().split("\n")
+                         check=True, timeout=60).stdout.decode().split("\n")
     bad = 0
     for word, line in zip(words, out):
         got = line.split(" ")
