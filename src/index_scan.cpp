@@ -127,6 +127,9 @@ template <bool CARACTERES, bool COMPARA>
     oferece_a_linha<CARACTERES, COMPARA>(&importantes, parte->linha, &mapa, lin);
   }
   parte->linhas = lin;
+  // Each part's places sorted by the thread that scanned it, all at once;
+  // a failure of its file is kept with them, and said when all are ended.
+  if (parte->lugares != nullptr) termina_lugares(parte->lugares);
 }
 
 // indexa_parte as the helper thread runs it.
@@ -170,6 +173,7 @@ constexpr long long ALCANCE_DA_BUSCA = 1LL << 20;
 
 // The most parts one text is scanned in: the caller's and the helpers'.
 constexpr int MAX_PARTES = MAX_AJUDANTES + 1;
+static_assert(MAX_PARTES <= MAX_PARTES_DOS_LUGARES, "each part has a share of the places' memory");
 
 // Where each part of the text in the regular file open at `fd`, read from
 // `inicio` on, begins: `cortes[0]` at `inicio`, each other at the first
@@ -192,30 +196,41 @@ int corta_em_partes(int fd, long long inicio, int maximo, long long* cortes) {
 }
 
 // Part `k` (from 1) of the text open at `fd`, from `cortes[k]` to
-// `cortes[fim]`, made ready to scan with its own reader.
+// `cortes[fim]`, made ready to scan with its own reader, one of `partes`;
+// where `lugares` keeps places, the part's in `lugares_da_parte`, in share
+// `k` of the memory of places.
 void prepara_a_parte(parte_do_texto* parte, leitor_linhas* leitor, int fd, const long long* cortes,
-                     int k, int fim, const lista_palavras& palavras) {
+                     int k, int fim, int partes, const lista_palavras& palavras,
+                     const lugares_das_palavras* lugares, lugares_das_palavras* lugares_da_parte) {
   inicia_leitor_em(leitor, fd, cortes[k]);
   limita_leitor(leitor, cortes[fim] - cortes[k]);
   parte->leitor = leitor;
   parte->lista = &palavras;
   parte->lugares = nullptr;
   parte->grafico = nullptr;
+  if (lugares != nullptr) {
+    inicia_lugares(lugares_da_parte, lugares->guarda_lugares, k, partes);
+    parte->lugares = lugares_da_parte;
+  }
 }
 
-// The index alone of a large regular file, no place kept or marked, in as
-// many parts as the plan has helpers for and the text's size allows (at
-// least three): every part but the first scanned by a helper of its own
-// while the caller scans the first, and the words each met taken in order,
-// their lines counted on, as with two halves. Parts no helper took are the
-// caller's, after its first. A read error ends the text where it struck.
+// The index alone of a large regular file, nothing marked, in as many
+// parts as the plan has helpers for and the text's size allows (at least
+// three): every part but the first scanned by a helper of its own while
+// the caller scans the first, and the words each met taken in order, their
+// lines counted on, as with two halves; where `lugares` keeps places, each
+// part's, in its own share of the memory of places, follow those of the
+// part before. Parts no helper took are the caller's, after its first. A
+// read error ends the text where it struck.
 // Returns false, having read nothing, where it is not split so.
 template <bool CARACTERES>
 bool indexa_em_muitas_partes(leitor_linhas& leitor, const lista_palavras& palavras,
-                             indice* indice_palavras, const plano_de_threads& plano) {
+                             indice* indice_palavras, const plano_de_threads& plano,
+                             lugares_das_palavras* lugares) {
   static long long cortes[MAX_PARTES + 1];
   static leitor_linhas leitores[MAX_PARTES];
   static parte_do_texto partes[MAX_PARTES];
+  static lugares_das_palavras lugares_das_partes[MAX_PARTES];
   const int maximo = std::min(plano.num_auxiliares + 1, MAX_PARTES);
   if (maximo < 3) return false;
   const int n = corta_em_partes(leitor.fd, lseek(leitor.fd, 0, SEEK_CUR), maximo, cortes);
@@ -225,27 +240,34 @@ bool indexa_em_muitas_partes(leitor_linhas& leitor, const lista_palavras& palavr
   int entregues = 1;  // the parts on their way: the first is the caller's
   for (; entregues < n; ++entregues) {
     const int k = entregues;
-    prepara_a_parte(&partes[k], &leitores[k], leitor.fd, cortes, k, k + 1, comparadas);
+    prepara_a_parte(&partes[k], &leitores[k], leitor.fd, cortes, k, k + 1, n, comparadas, lugares,
+                    &lugares_das_partes[k]);
     if (!entrega_ao_ajudante_numero(plano, k - 1, varre.ao_lado, &partes[k])) break;
   }
   limita_leitor(&leitor, cortes[1] - cortes[0]);
   partes[0].leitor = &leitor;
   partes[0].lista = &comparadas;
-  partes[0].lugares = nullptr;
+  partes[0].lugares = lugares;
+  if (lugares != nullptr) inicia_lugares(lugares, lugares->guarda_lugares, 0, n);  // none noted yet
   partes[0].grafico = nullptr;
   varre.aqui(&partes[0]);
   const int ultima = entregues < n ? entregues : n - 1;
   if (entregues < n) {
-    prepara_a_parte(&partes[entregues], &leitores[entregues], leitor.fd, cortes, entregues, n,
-                    comparadas);
+    prepara_a_parte(&partes[entregues], &leitores[entregues], leitor.fd, cortes, entregues, n, n,
+                    comparadas, lugares, &lugares_das_partes[entregues]);
     varre.aqui(&partes[entregues]);
   }
   long long linhas = partes[0].linhas;
   bool acabou = leitor.erro != 0;
   for (int k = 1; k <= ultima; ++k) {
     if (k < entregues) espera_o_ajudante_numero(plano, k - 1);
-    if (acabou) continue;
+    if (acabou) {
+      if (lugares != nullptr) libera_lugares(partes[k].lugares);  // the text ended before it
+      continue;
+    }
     junta_a_parte_seguinte(&partes[0].importantes, partes[k].importantes, linhas);
+    if (lugares != nullptr)
+      junta_lugares(partes[k - 1].lugares, partes[k].lugares, partes[k - 1].linhas);
     linhas += partes[k].linhas;
     leitor.linhas_cortadas += leitores[k].linhas_cortadas;  // no line spans two parts
     leitor.erro = leitores[k].erro;
@@ -292,7 +314,8 @@ void indexa_em_partes(leitor_linhas& leitor, const lista_palavras& palavras,
     segunda.lugares = nullptr;
     segunda.grafico = nullptr;
     if (lugares != nullptr) {
-      inicia_lugares(&lugares_da_segunda, lugares->guarda_lugares, 1);
+      inicia_lugares(lugares, lugares->guarda_lugares, 0, 2);  // nothing noted yet
+      inicia_lugares(&lugares_da_segunda, lugares->guarda_lugares, 1, 2);
       segunda.lugares = &lugares_da_segunda;
     }
     em_metades = entrega_ao_ajudante(plano, varre.ao_lado, &segunda);
@@ -327,10 +350,10 @@ void indexa_em_partes(leitor_linhas& leitor, const lista_palavras& palavras,
 void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras, indice* ind,
                           bool em_caracteres, const plano_de_threads& plano,
                           lugares_das_palavras* lugares, marcas_do_grafico* grafico) {
-  // Where no place is kept or marked, a large text goes in many parts.
-  if (lugares == nullptr && grafico == nullptr &&
-      (em_caracteres ? indexa_em_muitas_partes<true>(leitor, palavras, ind, plano)
-                     : indexa_em_muitas_partes<false>(leitor, palavras, ind, plano))) {
+  // Where nothing is marked, a large text goes in many parts.
+  if (grafico == nullptr &&
+      (em_caracteres ? indexa_em_muitas_partes<true>(leitor, palavras, ind, plano, lugares)
+                     : indexa_em_muitas_partes<false>(leitor, palavras, ind, plano, lugares))) {
     return;
   }
   // Made twice, so that counting characters costs nothing when the columns

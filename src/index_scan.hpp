@@ -17,14 +17,16 @@
 /// halves at once where `plano` has a helper thread, the second half on
 /// it, with pread(2) from the first line after the middle; then a read
 /// error in either half is left in `leitor->erro`, and ends the text where
-/// it struck. Where `plano` has two helpers or more, no place is kept or
-/// marked, and the file holds three parts of MINIMO_POR_PARTE or more, it
-/// is read in as many parts as there are helpers and the caller, each
-/// part from the first line after its share's start, the same way. The
-/// buffers are in static storage: one scan at a time.
+/// it struck. Where `plano` has two helpers or more, nothing is marked,
+/// and the file holds three parts of MINIMO_POR_PARTE or more, it is read
+/// in as many parts as there are helpers and the caller, each part from
+/// the first line after its share's start, the same way. The buffers are
+/// in static storage: one scan at a time.
 /// With `lugares`, every place of every important word is noted there too,
-/// in the order of the text: in two halves, those of the second half in
-/// the program's second table of places, following those of the first.
+/// in the order of the text: where the text is read in parts, each part's
+/// in a share of the program's memory of places of its own, following
+/// those of the part before, and each part's keeping ended (termina_lugares)
+/// by the thread that scanned it.
 /// With `grafico`, every place is marked there, in one part, and the text's
 /// lines counted into it at the end.
 void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras, indice* ind,

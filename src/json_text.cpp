@@ -27,19 +27,6 @@ constexpr escapes_json ESCAPES{};
 
 constexpr char HEX[] = "0123456789abcdef";
 
-// The decimal digits of 0 to 99, two by two: a place's line number is
-// made two digits per division, for the tens of millions of places -t may list.
-struct pares_de_digitos {
-  char d[200];
-  constexpr pares_de_digitos() : d{} {
-    for (std::size_t i = 0; i < 100; ++i) {
-      d[2 * i] = static_cast<char>('0' + i / 10);
-      d[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-  }
-};
-constexpr pares_de_digitos PARES{};
-
 constexpr char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 unsigned char byte_em(const char* s, std::size_t i) {
@@ -159,26 +146,6 @@ char* escreve_texto_json(char* p, const char* s, std::size_t n) {
   }
   p = escreve_base64(copia_bytes(p, "{\"bytes\":\""), s, n);
   return copia_bytes(p, "\"}");
-}
-
-char* escreve_decimal(char* p, unsigned long long v) {
-  char digitos[24];
-  char* fim = digitos + sizeof digitos;
-  char* d = fim;
-  while (v >= 100) {
-    d -= 2;
-    std::memcpy(d, PARES.d + 2 * (v % 100), 2);
-    v /= 100;
-  }
-  if (v >= 10) {
-    d -= 2;
-    std::memcpy(d, PARES.d + 2 * v, 2);
-  } else {
-    *--d = static_cast<char>('0' + v);
-  }
-  const auto n = static_cast<std::size_t>(fim - d);
-  std::memcpy(p, d, n);
-  return p + n;
 }
 
 namespace {

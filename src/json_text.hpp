@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "decimal_text.hpp"
+
 #if INDEXADOR_SSE2
 #include <emmintrin.h>
 #endif
@@ -67,9 +69,6 @@ char* escreve_escapado_json(char* p, const char* s, std::size_t n);
 /// is not a multiple of 3: for a long text written in pieces, each but the
 /// last a multiple of 3 bytes long.
 char* escreve_base64(char* p, const char* s, std::size_t n);
-
-/// `v` in decimal, with no padding.
-char* escreve_decimal(char* p, unsigned long long v);
 
 // Inline below: asked once for every line of the text, and for some words.
 

@@ -221,15 +221,15 @@ bool eh_texto_curto(int fd) {
 
 // The processors the run uses, decided here once for all of it: two where
 // there is a text to scan that is not a short regular file and the
-// program may use two; for the index alone of a large file, with no place
-// kept or marked, as many as its parts, at most `maximo` helpers; the
-// same where words are compared by forms, whose index has a scan of its
-// own after the report's.
+// program may use two; for the index alone of a large file, with nothing
+// marked, as many as its parts, at most `maximo` helpers; the same where
+// words are compared by forms, whose index has a scan of its own after the
+// report's.
 plano_de_threads planeja_a_corrida(const entradas& e, const opcoes& op,
                                    int maximo = MAX_AJUDANTES) {
   if (e.texto < 0 || eh_texto_curto(e.texto)) return UM_PROCESSADOR;
   const bool indice_a_parte = op.so_indice || op.ignora_caixa || op.ignora_acentos;
-  const bool em_partes = indice_a_parte && !op.todas && !op.conta && op.grafico == nullptr;
+  const bool em_partes = indice_a_parte && op.grafico == nullptr;
   const int ajudantes = em_partes ? ajudantes_para_o_indice(e.texto) : 1;
   return planeja_threads(std::max(1, std::min(ajudantes, maximo)));
 }

@@ -13,17 +13,19 @@
 #include <cstring>
 #include <iterator>
 
-// A table, in static storage: the places as met, the slot of each, and the
-// same places sorted by slot (each slot's in the order met).
-struct tabela_de_lugares {
-  std::uint64_t anotados[MAX_LUGARES_NA_MEMORIA];
-  std::uint64_t ordenados[MAX_LUGARES_NA_MEMORIA];
-};
-
 namespace {
 
-tabela_de_lugares tabelas[NUM_TABELAS_DE_LUGARES];  // NOLINT: the program's tables, one per scan
-int capacidade_pedida = MAX_LUGARES_NA_MEMORIA;     // NOLINT: set only by the tests
+// The memory of places, in static storage, shared among the scans of one
+// run: the places as met, the slot of each, and the same places sorted by
+// slot (each slot's in the order met).
+std::uint64_t anotados_de_todos[MAX_LUGARES_NA_MEMORIA];  // NOLINT: the program's, one share a scan
+std::uint64_t ordenados_de_todos[MAX_LUGARES_NA_MEMORIA];  // NOLINT: the same
+int capacidade_pedida = MAX_LUGARES_NA_MEMORIA;            // NOLINT: set only by the tests
+
+// The least share: room for the places a scan may take back.
+constexpr int MENOR_PARTE = 2 * LUGARES_DESFEITOS;
+static_assert(MAX_LUGARES_NA_MEMORIA / MAX_PARTES_DOS_LUGARES >= MENOR_PARTE,
+              "every scan gets its least");
 
 static_assert(MAX_PALAVRAS <= 256, "a slot fits in a byte");
 
@@ -49,17 +51,17 @@ constexpr long long TAM_CABECALHO = sizeof(cabecalho_de_bloco);
 // Sort the table into `ordenados` by slot, keeping the order met within
 // each slot: count, then place each where its slot's run begins.
 void ordena_tabela(lugares_das_palavras* l) {
-  tabela_de_lugares& t = *l->tabela;
+  const std::uint64_t* const anotados = l->anotados;
   std::uint32_t inicio[MAX_PALAVRAS] = {};
   std::memset(l->ultimo_bloco, 0, sizeof l->ultimo_bloco);
-  for (int i = 0; i < l->na_memoria; ++i) ++l->ultimo_bloco[slot_de(t.anotados[i])];
+  for (int i = 0; i < l->na_memoria; ++i) ++l->ultimo_bloco[slot_de(anotados[i])];
   std::uint32_t soma = 0;
   for (int s = 0; s < MAX_PALAVRAS; ++s) {
     inicio[s] = soma;
     soma += l->ultimo_bloco[s];
   }
   for (int i = 0; i < l->na_memoria; ++i)
-    t.ordenados[inicio[slot_de(t.anotados[i])]++] = t.anotados[i];
+    l->ordenados[inicio[slot_de(anotados[i])]++] = anotados[i];
 }
 
 // Move all `tam` bytes at offset `onde` of the file, `passo(feito, resta,
@@ -137,8 +139,7 @@ void despeja_tabela(lugares_das_palavras* l) {
     const std::size_t tam = static_cast<std::size_t>(l->na_memoria) * sizeof(std::uint64_t);
     l->erro = escreve_no_temporario(l->fd, &c, sizeof c, l->tam_arquivo);
     if (l->erro == 0) {
-      l->erro =
-          escreve_no_temporario(l->fd, l->tabela->ordenados, tam, l->tam_arquivo + TAM_CABECALHO);
+      l->erro = escreve_no_temporario(l->fd, l->ordenados, tam, l->tam_arquivo + TAM_CABECALHO);
     }
     if (l->erro == 0) l->tam_arquivo += TAM_CABECALHO + static_cast<long long>(tam);
   }
@@ -216,23 +217,27 @@ void abre_espaco(lugares_das_palavras* l) {
     l->na_memoria = saem;
     despeja_tabela(l);
   }
-  tabela_de_lugares& t = *l->tabela;
-  std::memmove(t.anotados, t.anotados + saem, ficam * sizeof t.anotados[0]);
+  std::memmove(l->anotados, l->anotados + saem, ficam * sizeof l->anotados[0]);
   l->na_memoria = ficam;
 }
 
 }  // namespace
 
-void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares, int tabela) {
+void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares, int parte, int partes) {
   l->guarda_lugares = guarda_lugares;
   std::memset(l->total, 0, sizeof l->total);
   l->na_memoria = 0;
+  const int da_parte = MAX_LUGARES_NA_MEMORIA / std::clamp(partes, 1, MAX_PARTES_DOS_LUGARES);
   // Only counted, the places need no more room than the last ones.
-  l->capacidade = guarda_lugares ? capacidade_pedida : 2 * LUGARES_DESFEITOS;
+  l->capacidade = guarda_lugares ? std::min(capacidade_pedida, da_parte) : MENOR_PARTE;
   l->fd = -1;
   l->tam_arquivo = 0;
   l->erro = 0;
-  l->tabela = &tabelas[static_cast<unsigned>(tabela) % NUM_TABELAS_DE_LUGARES];
+  const std::size_t inicio = static_cast<std::size_t>(da_parte) *
+                             static_cast<std::size_t>(std::clamp(parte, 0, partes - 1));
+  l->anotados = anotados_de_todos + inicio;
+  l->ordenados = ordenados_de_todos + inicio;
+  l->terminados = false;
   l->seguinte = nullptr;
   l->linhas_antes_da_seguinte = 0;
 }
@@ -240,16 +245,15 @@ void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares, int tabela) {
 void anota_lugar(lugares_das_palavras* l, int slot, long long lin, int col) {
   ++l->total[slot];
   if (l->na_memoria == l->capacidade) abre_espaco(l);
-  l->tabela->anotados[l->na_memoria] = empacota(lin, col, slot);
+  l->anotados[l->na_memoria] = empacota(lin, col, slot);
   ++l->na_memoria;
 }
 
 void desfaz_lugares_desde(lugares_das_palavras* l, long long lin) {
   const std::uint64_t desde = empacota(lin, 0, 0);
-  const tabela_de_lugares& t = *l->tabela;
-  while (l->na_memoria > 0 && t.anotados[l->na_memoria - 1] >= desde) {
+  while (l->na_memoria > 0 && l->anotados[l->na_memoria - 1] >= desde) {
     --l->na_memoria;
-    --l->total[slot_de(t.anotados[l->na_memoria])];
+    --l->total[slot_de(l->anotados[l->na_memoria])];
   }
 }
 
@@ -268,13 +272,14 @@ resultado termina_lugares(lugares_das_palavras* l) {
     const resultado r = termina_lugares(l->seguinte);
     if (eh_falha(r) && l->erro == 0) l->erro = r.erro;
   }
-  if (l->guarda_lugares && l->erro == 0) {
+  if (l->guarda_lugares && l->erro == 0 && !l->terminados) {
     if (l->fd >= 0) {
       despeja_tabela(l);  // all in the file, in its order
     } else {
       ordena_tabela(l);  // all in the table
     }
   }
+  l->terminados = true;
   return l->erro == 0 ? FEITO : resultado{ERRO_DE_ESCRITA, l->erro};
 }
 
@@ -296,7 +301,7 @@ int le_lugares(leitura_de_lugares* c, long long* lin, int* col, int max, int* er
   int n = static_cast<int>(c->restam < max ? c->restam : max);
   const lugares_das_palavras& parte = *c->parte;
   if (c->bloco < 0) {  // in the table
-    desempacota(parte.tabela->ordenados + c->proximo, n, c->linhas_antes, lin, col);
+    desempacota(parte.ordenados + c->proximo, n, c->linhas_antes, lin, col);
     c->proximo += n;
   } else {
     static std::uint64_t lidos[4096];  // a piece of a block of the file
@@ -312,6 +317,5 @@ int le_lugares(leitura_de_lugares* c, long long* lin, int* col, int max, int* er
 }
 
 void limita_lugares_na_memoria(int n) {
-  constexpr int MENOR = 2 * LUGARES_DESFEITOS;
-  capacidade_pedida = std::clamp(n, MENOR, MAX_LUGARES_NA_MEMORIA);
+  capacidade_pedida = std::clamp(n, MENOR_PARTE, MAX_LUGARES_NA_MEMORIA);
 }

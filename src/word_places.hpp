@@ -11,21 +11,18 @@
 #include "limits.hpp"
 #include "result.hpp"
 
-/// Places held in memory, in each of the program's tables, before the table
-/// goes to the temporary file: 8 bytes each, twice (as met, and sorted by
-/// word); 8 MB a table.
-inline constexpr int MAX_LUGARES_NA_MEMORIA = 1 << 19;
+/// Places held in memory, by all the scans at once, before a scan's share
+/// of them goes to the temporary file: 8 bytes each, twice (as met, and
+/// sorted by word); 16 MB in all.
+inline constexpr int MAX_LUGARES_NA_MEMORIA = 1 << 20;
 
-/// The program's tables of places: two scans at once (the two halves of a
-/// text) each keep their places in one.
-inline constexpr int NUM_TABELAS_DE_LUGARES = 2;
+/// The most scans that share that memory at once, each with its own share.
+inline constexpr int MAX_PARTES_DOS_LUGARES = 16;
 
 /// The last places noted that stay in memory when the table goes to the
 /// file, so that desfaz_lugares_desde can take them back: more than the
 /// words of one line.
 inline constexpr int LUGARES_DESFEITOS = 256;
-
-struct tabela_de_lugares;
 
 /// What a scan keeps of the places of the part of the text it scans.
 struct lugares_das_palavras {
@@ -37,15 +34,19 @@ struct lugares_das_palavras {
   long long tam_arquivo;                     ///< bytes written to it
   int erro;                                  ///< the errno of the first failure of the file, or 0
   std::uint32_t ultimo_bloco[MAX_PALAVRAS];  ///< per slot, places of the table's last sorting
-  tabela_de_lugares* tabela;                 ///< where the places in memory are
+  std::uint64_t* anotados;                   ///< the places in memory, as met
+  std::uint64_t* ordenados;                  ///< the same sorted by slot, when the table is sorted
+  bool terminados;                           ///< termina_lugares has ended this part's keeping
   lugares_das_palavras* seguinte;            ///< the places of the rest of the text, or null
   long long linhas_antes_da_seguinte;        ///< the lines of the text before `seguinte`'s first
 };
 
 /// Begin `l` for a scan: no place met; with `guarda_lugares`, every place is
-/// kept, otherwise only counted; in the program's table number `tabela` (0
-/// to NUM_TABELAS_DE_LUGARES - 1), which no other scan may use meanwhile.
-void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares, int tabela = 0);
+/// kept, otherwise only counted; in share `parte` (0 to `partes` - 1) of
+/// the program's memory of places (`partes` at most
+/// MAX_PARTES_DOS_LUGARES), which no other scan may use meanwhile.
+/// The text's parts scanned at once take one share each, of as many.
+void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares, int parte = 0, int partes = 1);
 
 /// Note that the word of list slot `slot` (0 to MAX_PALAVRAS - 1) occurs at
 /// line `lin` (from 0, below 2^47) and column `col` (from 0, below 256). When
@@ -68,9 +69,10 @@ void junta_lugares(lugares_das_palavras* l, lugares_das_palavras* seguinte, long
 long long total_de_lugares(const lugares_das_palavras& l, int slot);
 
 /// End the keeping, of `l` and of what follows it: the places are then
-/// ready to be read. Returns FEITO, or ERRO_DE_ESCRITA with the reason when
-/// the temporary file could not be made or written (then some places are
-/// lost, and none may be listed as if all were there).
+/// ready to be read. A part's keeping may be ended on its own, by the
+/// thread that scanned it, before it follows another; it is not ended twice. Returns FEITO, or
+/// ERRO_DE_ESCRITA with the reason when the temporary file could not be made or written (then some
+/// places are lost, and none may be listed as if all were there).
 resultado termina_lugares(lugares_das_palavras* l);
 
 /// Give back the temporary files, if any were made. Each was made already
@@ -96,7 +98,7 @@ void inicia_leitura(const lugares_das_palavras& l, int slot, leitura_de_lugares*
 /// a temporary file cannot be read, its errno in `*erro`.
 int le_lugares(leitura_de_lugares* c, long long* lin, int* col, int max, int* erro);
 
-/// For the tests: let each table take at most `n` (2 * LUGARES_DESFEITOS
-/// to MAX_LUGARES_NA_MEMORIA) places before it goes to the temporary file,
-/// from the next inicia_lugares.
+/// For the tests: let each scan's share of the memory take at most `n` (2 *
+/// LUGARES_DESFEITOS to MAX_LUGARES_NA_MEMORIA) places before it goes to the
+/// temporary file, from the next inicia_lugares.
 void limita_lugares_na_memoria(int n);

@@ -52,9 +52,9 @@ case $case in
     # makes whole, and the next read fails.
     awk 'BEGIN { print ""; s = sprintf("%255s", ""); gsub(/ /, "y", s); for (i = 0; i < 600; i++) print s }' >texto.txt
     ;;
-  temp.*)  # 600000 places of one word, more than the program keeps in memory
+  temp.*)  # 1200000 places of one word, more than the program keeps in memory
     echo a >palavras.txt
-    awk 'BEGIN { for (i = 0; i < 6000; i++) { for (k = 0; k < 100; k++) printf "a "; print "" } }' >texto.txt
+    awk 'BEGIN { for (i = 0; i < 12000; i++) { for (k = 0; k < 100; k++) printf "a "; print "" } }' >texto.txt
     ;;
 esac
 ulimit -f 200000  # what a run may write, in blocks: a few times the report

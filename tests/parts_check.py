@@ -3,7 +3,8 @@
 
 -i on a large regular file, scanned in as many parts as the processors
 allow, against the same text read in one scan (from a pipe, which is never
-split): the same index, the same phrases, the same messages, on random
+split): the same index, the same phrases, the same messages, every place
+and count (whose memory each part's share of it fills), on random
 texts whose cuts fall anywhere: in lines longer than a line holds, between
 a carriage return and its newline, right after a byte-order mark, in runs
 of zero bytes, in a text whose middle lies in one long line; and under a
@@ -71,7 +72,8 @@ def main():
         path = os.path.join(work, "texto.txt")
         with open(path, "wb") as f:
             f.write(t)
-        for options in (["-i"], ["-i", "--json"], ["-i", "-f", "the rare7 of rare30 child"]):
+        for options in (["-i"], ["-i", "--json"], ["-i", "-f", "the rare7 of rare30 child"],
+                        ["-i", "-t", "-n"]):
             want = run(prog, options + ["-"], work, stdin=path)
             for cpus in affinities:
                 got = run(prog, options + ["texto.txt"], work, cpus=cpus)

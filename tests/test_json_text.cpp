@@ -2,7 +2,10 @@
 // UTF-8, escaped where RFC 8259 asks; the base64 of the bytes otherwise.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "json_text.hpp"
 
@@ -68,3 +71,21 @@ TEST(EhSimplesJson, EveryByteAtEveryPlace) {
 }
 
 }  // namespace
+
+// Every number of digits, at and beside each power of ten, against the C
+// library's own.
+TEST(EscreveDecimal, AtEveryPowerOfTen) {
+  std::vector<unsigned long long> values = {0, 1, 9, 10, 99, 100, 12345678, 99999999, 100000000,
+                                            (1ULL << 47) - 1, ~0ULL};
+  for (unsigned long long p = 10; p <= 10000000000000000000ULL / 10; p *= 10) {
+    values.insert(values.end(), {p - 1, p, p + 1, p * 7 + 3});
+  }
+  values.push_back(10000000000000000000ULL);
+  for (const unsigned long long v : values) {
+    std::array<char, 32> out{};
+    char* end = escreve_decimal(out.data(), v);
+    std::array<char, 32> want{};
+    std::snprintf(want.data(), want.size(), "%llu", v);
+    EXPECT_EQ(std::string(out.data(), end), std::string(want.data())) << v;
+  }
+}

@@ -54,8 +54,10 @@ struct listed {
 };
 
 // Scan `text` with `words` important, keeping every place, with its report
-// or not, and list the index with every place and the counts.
-listed scan_and_list(const std::string& text, const lista_palavras& words, bool report) {
+// or not, on the processors of `plano`, and list the index with every place
+// and the counts.
+listed scan_and_list(const std::string& text, const lista_palavras& words, bool report,
+                     const plano_de_threads& plano = UM_PROCESSADOR) {
   std::FILE* t = std::tmpfile();
   std::fwrite(text.data(), 1, text.size(), t);
   std::rewind(t);
@@ -64,10 +66,13 @@ listed scan_and_list(const std::string& text, const lista_palavras& words, bool 
   static lugares_das_palavras lugares;
   inicia_lugares(&lugares, true);
   std::FILE* out = report ? std::tmpfile() : nullptr;
-  criar_indice_fd(fileno(t), "texto", ind.get(), words, out, false, UM_PROCESSADOR, &lugares);
+  criar_indice_fd(fileno(t), "texto", ind.get(), words, out, false, plano, &lugares);
   if (out != nullptr) std::fclose(out);
   std::fclose(t);
-  listed r{termina_lugares(&lugares), {}, lugares.tam_arquivo > 0};
+  bool spilled = false;
+  for (const lugares_das_palavras* l = &lugares; l != nullptr; l = l->seguinte)
+    spilled = spilled || l->tam_arquivo > 0;
+  listed r{termina_lugares(&lugares), {}, spilled};
   std::FILE* listing = std::tmpfile();
   if (!eh_falha(r.kept)) imprime_indice_com_lugares(*ind, &words, &lugares, true, true, listing);
   r.listing = read_back(listing);
@@ -92,6 +97,25 @@ TEST(Lugares, TheTemporaryFileGivesWhatTheTableGives) {
       EXPECT_NE(in_memory.listing.find(" total:"), std::string::npos);
     }
   }
+}
+
+// A text in as many parts as there are processors, each keeping its
+// places in its share of the memory or, made small, in a file of its own:
+// the same listing as one scan.
+TEST(Lugares, PartsGiveWhatOneScanGives) {
+  const auto words = list_of({"the", "cat", "coração", "a", "never"});
+  const std::string text = text_of(120000, 4);  // some 3 MB: three parts or more
+  const listed one_scan = scan_and_list(text, *words, false);
+  const plano_de_threads plano = planeja_threads(MAX_AJUDANTES);
+  const listed in_parts = scan_and_list(text, *words, false, plano);
+  limita_lugares_na_memoria(2 * LUGARES_DESFEITOS);
+  const listed in_files = scan_and_list(text, *words, false, plano);
+  limita_lugares_na_memoria(MAX_LUGARES_NA_MEMORIA);
+  encerra_threads(plano);
+  EXPECT_FALSE(in_parts.spilled);
+  EXPECT_TRUE(in_files.spilled);
+  EXPECT_TRUE(in_parts.listing == one_scan.listing);
+  EXPECT_TRUE(in_files.listing == one_scan.listing);
 }
 
 TEST(Lugares, ATemporaryFileThatCannotBeMadeIsAnError) {
