@@ -157,15 +157,17 @@ template <typename NOTA>
 
 /// Whether the word of `tam` bytes at `p` may be one of `nao_vistas`: by
 /// its bytes; with POR_FORMA by its compared form where that is known at
-/// once (an ASCII word of up to eight bytes, made small with -I), and
-/// always otherwise, for the walk's caller to look it up by its form.
+/// once (an ASCII word of up to 16 bytes, made small with -I, as
+/// oferece_comparada asks the filter of it), and always otherwise, for the
+/// walk's caller to look it up by its form.
 template <bool POR_FORMA>
 [[gnu::always_inline]] inline bool pode_passar(const palavras_nao_vistas& nao_vistas, const char* p,
                                                int tam) {
   if constexpr (POR_FORMA) {
-    if (tam > 8) return true;
-    const std::uint64_t x = primeiros_bytes(p, tam);
-    return (x & 0x8080808080808080U) != 0 || ascii_pode_ser_nao_vista(nao_vistas, x, tam);
+    if (tam > 16) return true;
+    const primeiros_16 b = primeiros_16_de(p, tam);
+    return ((b.x | b.y) & 0x8080808080808080U) != 0 ||
+           ascii_pode_ser_nao_vista(nao_vistas, b.x, tam);
   } else {
     return pode_ser_nao_vista(nao_vistas, p, tam);
   }

@@ -1,6 +1,7 @@
 // The important-word list and the first-occurrence index, with their operations.
 #include "word_tables.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -182,6 +183,28 @@ char* escreve_lugar(char* p, long long lin, int col) {
   return p + COLUNAS.tam[c];
 }
 
+// The `n` places at `lin` and `col` (from 0) at `p`, as the listing gives
+// them; each takes at most MAX_PASSO bytes. In a loop of its own, over
+// locals: the bytes it stores could otherwise be the listing's state, which
+// would be read again after each.
+char* escreve_lugares_do_indice(char* p, const long long* lin, const int* col, int n) {
+  for (int i = 0; i < n; ++i) p = escreve_lugar(p, lin[i] + 1, col[i] + 1);
+  return p;
+}
+
+// The same for --json, each after a comma but the word's first.
+char* escreve_lugares_json(char* p, const long long* lin, const int* col, int n, bool primeiro) {
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 || !primeiro) *p++ = ',';
+    *p++ = '[';
+    p = escreve_decimal(p, static_cast<unsigned long long>(lin[i] + 1));
+    *p++ = ',';
+    p = escreve_decimal(p, static_cast<unsigned long long>(col[i] + 1));
+    *p++ = ']';
+  }
+  return p;
+}
+
 // The next places of the entry's word, at `p`, as many as fit before
 // `fim`. Returns the end of what was made; leaves `l.lidos` 0 when the
 // word has no more places.
@@ -195,20 +218,14 @@ char* escreve_lugares(listagem_com_lugares& l, char* p, const char* fim) {
         return p;
       }
     }
-    const long long lin = lin_lidas[l.escritos] + 1;
-    const int col = col_lidas[l.escritos] + 1;
-    if (l.em_json) {
-      if (l.algum_lugar) *p++ = ',';
-      *p++ = '[';
-      p = escreve_decimal(p, static_cast<unsigned long long>(lin));
-      *p++ = ',';
-      p = escreve_decimal(p, static_cast<unsigned long long>(col));
-      *p++ = ']';
-    } else {
-      p = escreve_lugar(p, lin, col);
-    }
+    const auto cabem = static_cast<int>((fim - p) / static_cast<std::ptrdiff_t>(MAX_PASSO));
+    const int n = std::min(l.lidos - l.escritos, cabem);
+    const long long* lin = lin_lidas + l.escritos;
+    const int* col = col_lidas + l.escritos;
+    p = l.em_json ? escreve_lugares_json(p, lin, col, n, !l.algum_lugar)
+                  : escreve_lugares_do_indice(p, lin, col, n);
     l.algum_lugar = true;
-    ++l.escritos;
+    l.escritos += n;
   }
   return p;
 }
