@@ -195,23 +195,117 @@ int corta_em_partes(int fd, long long inicio, int maximo, long long* cortes) {
   return n;
 }
 
-// Part `k` (from 1) of the text open at `fd`, from `cortes[k]` to
-// `cortes[fim]`, made ready to scan with its own reader, one of `partes`;
-// where `lugares` keeps places, the part's in `lugares_da_parte`, in share
-// `k` of the memory of places.
-void prepara_a_parte(parte_do_texto* parte, leitor_linhas* leitor, int fd, const long long* cortes,
-                     int k, int fim, int partes, const lista_palavras& palavras,
-                     const lugares_das_palavras* lugares, lugares_das_palavras* lugares_da_parte) {
-  inicia_leitor_em(leitor, fd, cortes[k]);
-  limita_leitor(leitor, cortes[fim] - cortes[k]);
-  parte->leitor = leitor;
-  parte->lista = &palavras;
-  parte->lugares = nullptr;
-  parte->grafico = nullptr;
-  if (lugares != nullptr) {
-    inicia_lugares(lugares_da_parte, lugares->guarda_lugares, k, partes);
-    parte->lugares = lugares_da_parte;
+// The parts of one text scanned for the index alone at once, in static
+// storage: one such scan at a time. Part k is read by `leitores[k]` but
+// where the caller scans the first with the text's own reader.
+struct partes_do_indice {
+  long long cortes[MAX_PARTES + 1];
+  leitor_linhas leitores[MAX_PARTES];
+  parte_do_texto partes[MAX_PARTES];
+  lugares_das_palavras lugares[MAX_PARTES];
+  int n;                  // the parts
+  int primeira_entregue;  // the first part a helper scans: 1, or 0 beside another task
+  int primeiro_ajudante;  // the helper of that part; the next part's is the next helper
+  int entregues;          // the parts from `primeira_entregue` on that helpers scan
+  lugares_das_palavras* lugares_do_texto;  // the first part's places, or null: none kept
+};
+partes_do_indice as_partes;  // NOLINT: the program's, one scan at a time
+
+// Part `k` of `p`, from `p.cortes[k]` to `p.cortes[fim]`, made ready to
+// scan over `palavras` with its own reader (a byte-order mark skipped in
+// the first, which starts the text); where places are kept, in share `k`
+// of the memory of places.
+void prepara_a_parte(partes_do_indice* p, int fd, int k, int fim, const lista_palavras& palavras) {
+  leitor_linhas* leitor = &p->leitores[k];
+  inicia_leitor_em(leitor, fd, p->cortes[k], k == 0);
+  limita_leitor(leitor, p->cortes[fim] - p->cortes[k]);
+  parte_do_texto& parte = p->partes[k];
+  parte.leitor = leitor;
+  parte.lista = &palavras;
+  parte.lugares = nullptr;
+  parte.grafico = nullptr;
+  if (p->lugares_do_texto != nullptr) {
+    lugares_das_palavras* l = k == 0 ? p->lugares_do_texto : &p->lugares[k];
+    inicia_lugares(l, p->lugares_do_texto->guarda_lugares, k, p->n);
+    parte.lugares = l;
   }
+}
+
+// Cut the text open at `fd`, from `inicio`, into at most `maximo` parts for
+// `p`, their places kept where `lugares` keeps them. Returns the parts:
+// fewer than 3 where it is not worth its threads.
+int corta_para_as_partes(partes_do_indice* p, int fd, long long inicio, int maximo,
+                         lugares_das_palavras* lugares) {
+  p->lugares_do_texto = lugares;
+  p->n = maximo < 3 ? 1 : corta_em_partes(fd, inicio, maximo, p->cortes);
+  return p->n;
+}
+
+// Hand the parts of `p` from `primeira` on to the helpers of `plano` from
+// `primeiro_ajudante` on, one each, as long as one takes it; the parts
+// left, if any, are then scanned here at once as one. For the scan `varre`
+// over `palavras`.
+void entrega_as_partes(partes_do_indice* p, int fd, int primeira, int primeiro_ajudante,
+                       const plano_de_threads& plano, const lista_palavras& palavras,
+                       const varredura_de_parte& varre) {
+  p->primeira_entregue = primeira;
+  p->primeiro_ajudante = primeiro_ajudante;
+  int k = primeira;
+  for (; k < p->n; ++k) {
+    prepara_a_parte(p, fd, k, k + 1, palavras);
+    if (!entrega_ao_ajudante_numero(plano, primeiro_ajudante + k - primeira, varre.ao_lado,
+                                    &p->partes[k])) {
+      break;
+    }
+  }
+  p->entregues = k - primeira;
+  if (k < p->n) {
+    prepara_a_parte(p, fd, k, p->n, palavras);  // the rest in one part
+    varre.aqui(&p->partes[k]);
+  }
+}
+
+// The last part of `p` that was scanned: one for each helper's, and one more
+// where the rest was scanned as one.
+int ultima_parte(const partes_do_indice& p) {
+  const int ate = p.primeira_entregue + p.entregues;
+  return ate < p.n ? ate : p.n - 1;
+}
+
+// Wait for the helpers' parts of `p` and take what each met, in order,
+// into the first's, its lines counted on, and its places after the part
+// before's; `texto`, the text's reader, takes each part's read error (the
+// text ends at the first) and, where `com_cortadas`, adds its cut lines.
+// Returns whether the text was read to the end of its last part.
+bool junta_as_partes(partes_do_indice* p, const plano_de_threads& plano, leitor_linhas* texto,
+                     bool com_cortadas) {
+  const int ultima = ultima_parte(*p);
+  bool acabou = texto->erro != 0;
+  long long linhas = 0;
+  for (int k = 0; k <= ultima; ++k) {
+    const int ajudante = p->primeiro_ajudante + k - p->primeira_entregue;
+    if (k >= p->primeira_entregue && k < p->primeira_entregue + p->entregues)
+      espera_o_ajudante_numero(plano, ajudante);
+    parte_do_texto& parte = p->partes[k];
+    if (acabou) {
+      if (parte.lugares != nullptr && k > 0)
+        libera_lugares(parte.lugares);  // the text ended before it
+      continue;
+    }
+    if (k > 0) {
+      junta_a_parte_seguinte(&p->partes[0].importantes, parte.importantes, linhas);
+      if (parte.lugares != nullptr)
+        junta_lugares(p->partes[k - 1].lugares, parte.lugares, p->partes[k - 1].linhas);
+    }
+    linhas += parte.linhas;
+    if (parte.leitor != texto) {
+      if (com_cortadas)
+        texto->linhas_cortadas += parte.leitor->linhas_cortadas;  // no line spans two parts
+      texto->erro = parte.leitor->erro;
+    }
+    acabou = texto->erro != 0;
+  }
+  return !acabou;
 }
 
 // The index alone of a large regular file, nothing marked, in as many
@@ -227,56 +321,29 @@ template <bool CARACTERES>
 bool indexa_em_muitas_partes(leitor_linhas& leitor, const lista_palavras& palavras,
                              indice* indice_palavras, const plano_de_threads& plano,
                              lugares_das_palavras* lugares) {
-  static long long cortes[MAX_PARTES + 1];
-  static leitor_linhas leitores[MAX_PARTES];
-  static parte_do_texto partes[MAX_PARTES];
-  static lugares_das_palavras lugares_das_partes[MAX_PARTES];
+  partes_do_indice& p = as_partes;
   const int maximo = std::min(plano.num_auxiliares + 1, MAX_PARTES);
-  if (maximo < 3) return false;
-  const int n = corta_em_partes(leitor.fd, lseek(leitor.fd, 0, SEEK_CUR), maximo, cortes);
-  if (n < 3) return false;
+  if (corta_para_as_partes(&p, leitor.fd, lseek(leitor.fd, 0, SEEK_CUR), maximo, lugares) < 3)
+    return false;
   const lista_palavras& comparadas = formas_para_comparar(palavras);
   const varredura_de_parte varre = varredura_escolhida<CARACTERES>();
-  int entregues = 1;  // the parts on their way: the first is the caller's
-  for (; entregues < n; ++entregues) {
-    const int k = entregues;
-    prepara_a_parte(&partes[k], &leitores[k], leitor.fd, cortes, k, k + 1, n, comparadas, lugares,
-                    &lugares_das_partes[k]);
-    if (!entrega_ao_ajudante_numero(plano, k - 1, varre.ao_lado, &partes[k])) break;
-  }
-  limita_leitor(&leitor, cortes[1] - cortes[0]);
-  partes[0].leitor = &leitor;
-  partes[0].lista = &comparadas;
-  partes[0].lugares = lugares;
-  if (lugares != nullptr) inicia_lugares(lugares, lugares->guarda_lugares, 0, n);  // none noted yet
-  partes[0].grafico = nullptr;
-  varre.aqui(&partes[0]);
-  const int ultima = entregues < n ? entregues : n - 1;
-  if (entregues < n) {
-    prepara_a_parte(&partes[entregues], &leitores[entregues], leitor.fd, cortes, entregues, n, n,
-                    comparadas, lugares, &lugares_das_partes[entregues]);
-    varre.aqui(&partes[entregues]);
-  }
-  long long linhas = partes[0].linhas;
-  bool acabou = leitor.erro != 0;
-  for (int k = 1; k <= ultima; ++k) {
-    if (k < entregues) espera_o_ajudante_numero(plano, k - 1);
-    if (acabou) {
-      if (lugares != nullptr) libera_lugares(partes[k].lugares);  // the text ended before it
-      continue;
-    }
-    junta_a_parte_seguinte(&partes[0].importantes, partes[k].importantes, linhas);
-    if (lugares != nullptr)
-      junta_lugares(partes[k - 1].lugares, partes[k].lugares, partes[k - 1].linhas);
-    linhas += partes[k].linhas;
-    leitor.linhas_cortadas += leitores[k].linhas_cortadas;  // no line spans two parts
-    leitor.erro = leitores[k].erro;
-    acabou = leitor.erro != 0;
-  }
+  p.primeira_entregue = 1;
+  entrega_as_partes(&p, leitor.fd, 1, 0, plano, comparadas, varre);
+  // The first part by the caller, with the text's own reader, after the
+  // helpers have theirs (a part left over was scanned meanwhile).
+  limita_leitor(&leitor, p.cortes[1] - p.cortes[0]);
+  parte_do_texto& primeira = p.partes[0];
+  primeira.leitor = &leitor;
+  primeira.lista = &comparadas;
+  primeira.lugares = lugares;
+  if (lugares != nullptr)
+    inicia_lugares(lugares, lugares->guarda_lugares, 0, p.n);  // none noted yet
+  primeira.grafico = nullptr;
+  varre.aqui(&primeira);
   // The descriptor left where one scan would leave it.
-  if (!acabou) lseek(leitor.fd, cortes[n], SEEK_SET);
-  partes[0].importantes.grafias = &palavras;
-  poe_achadas_no_indice(&partes[0].importantes, indice_palavras);
+  if (junta_as_partes(&p, plano, &leitor, true)) lseek(leitor.fd, p.cortes[p.n], SEEK_SET);
+  primeira.importantes.grafias = &palavras;
+  poe_achadas_no_indice(&primeira.importantes, indice_palavras);
   return true;
 }
 
@@ -345,7 +412,53 @@ void indexa_em_partes(leitor_linhas& leitor, const lista_palavras& palavras,
   poe_achadas_no_indice(&primeira.importantes, indice_palavras);
 }
 
+// The text's reader for the index begun beside another task: it takes the
+// parts' read error and no cut lines, which the caller's own reading counts.
+leitor_linhas leitor_ao_lado;  // NOLINT: the program's, one scan at a time
+
+template <bool CARACTERES>
+bool comeca_ao_lado(int fd, long long inicio, const lista_palavras& palavras,
+                    const plano_de_threads& plano, lugares_das_palavras* lugares) {
+  partes_do_indice& p = as_partes;
+  const int maximo = std::min(plano.num_auxiliares - 1, MAX_PARTES);
+  struct stat st = {};
+  if (maximo < 1 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  p.lugares_do_texto = lugares;
+  p.n = corta_em_partes(fd, inicio, maximo, p.cortes);
+  entrega_as_partes(&p, fd, 0, 1, plano, formas_para_comparar(palavras),
+                    varredura_escolhida<CARACTERES>());
+  return true;
+}
+
 }  // namespace
+
+bool comeca_indice_ao_lado(int fd, long long inicio, const lista_palavras& palavras,
+                           bool em_caracteres, const plano_de_threads& plano,
+                           lugares_das_palavras* lugares) {
+  return em_caracteres ? comeca_ao_lado<true>(fd, inicio, palavras, plano, lugares)
+                       : comeca_ao_lado<false>(fd, inicio, palavras, plano, lugares);
+}
+
+int termina_indice_ao_lado(const lista_palavras& palavras, const plano_de_threads& plano,
+                           long long fim, bool usa, indice* ind) {
+  partes_do_indice& p = as_partes;
+  leitor_linhas& texto = leitor_ao_lado;
+  texto.erro = 0;
+  junta_as_partes(&p, plano, &texto, false);
+  if (!usa || fim != p.cortes[p.n]) {
+    for (int k = 1; k <= ultima_parte(p); ++k) {
+      if (p.partes[k].lugares != nullptr) libera_lugares(p.partes[k].lugares);
+    }
+    if (p.lugares_do_texto != nullptr) {
+      libera_lugares(p.lugares_do_texto);  // and what follows it
+      inicia_lugares(p.lugares_do_texto, p.lugares_do_texto->guarda_lugares);
+    }
+    return -1;
+  }
+  p.partes[0].importantes.grafias = &palavras;
+  poe_achadas_no_indice(&p.partes[0].importantes, ind);
+  return texto.erro;
+}
 
 void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras, indice* ind,
                           bool em_caracteres, const plano_de_threads& plano,

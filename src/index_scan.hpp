@@ -33,6 +33,26 @@ void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras,
                           bool em_caracteres, const plano_de_threads& plano,
                           lugares_das_palavras* lugares, marcas_do_grafico* grafico = nullptr);
 
+/// Begin the index alone of the regular file open at `fd`, whose text
+/// begins at its byte `inicio` (a byte-order mark there skipped), as
+/// indexa_sem_relatorio scans it, nothing marked, in parts on the helpers of
+/// `plano` but the first, every part read with pread(2): the caller meanwhile
+/// does another task with the first helper (the report), and reads the
+/// text with the descriptor's offset. Returns false, having begun nothing,
+/// where the plan has no helper for it; where fewer helpers than parts
+/// could be had, the rest is scanned here before it returns.
+bool comeca_indice_ao_lado(int fd, long long inicio, const lista_palavras& palavras,
+                           bool em_caracteres, const plano_de_threads& plano,
+                           lugares_das_palavras* lugares);
+
+/// Wait for the index begun by comeca_indice_ao_lado. Where `usa` (the
+/// caller read the same text to its end, with no error) and the file ended
+/// at byte `fim` when it was cut, fill `ind` from what the parts met (the
+/// places in `lugares` followed by each part's) and return the parts' read
+/// error, or 0; otherwise let it go, `lugares` begun anew, and return -1.
+int termina_indice_ao_lado(const lista_palavras& palavras, const plano_de_threads& plano,
+                           long long fim, bool usa, indice* ind);
+
 /// The least of a text each of its parts takes, where the index alone of
 /// a large file is scanned in more parts than two.
 inline constexpr long long MINIMO_POR_PARTE = 512LL << 10;

@@ -63,10 +63,10 @@ void inicia_leitor(leitor_linhas* l, int fd) {
   std::memset(l->dados, 0, FOLGA);
 }
 
-void inicia_leitor_em(leitor_linhas* l, int fd, long long posicao) {
+void inicia_leitor_em(leitor_linhas* l, int fd, long long posicao, bool comeco_do_texto) {
   inicia_leitor(l, fd);
   l->posicao = posicao;
-  l->no_inicio = false;
+  l->no_inicio = comeco_do_texto;
 }
 
 void limita_leitor(leitor_linhas* l, long long tam) {

@@ -68,8 +68,9 @@ void inicia_leitor(leitor_linhas* l, int fd);
 
 /// Start reading the file open at `fd` from its byte `posicao` (pread(2):
 /// the descriptor's offset is neither used nor moved) to its end, as a
-/// text of its own but that a byte-order mark is no part of it there.
-void inicia_leitor_em(leitor_linhas* l, int fd, long long posicao);
+/// text of its own but that a byte-order mark is no part of it there,
+/// unless `comeco_do_texto`: then it is the text's start.
+void inicia_leitor_em(leitor_linhas* l, int fd, long long posicao, bool comeco_do_texto = false);
 
 /// Let `l` read no more than `tam` more bytes: its text ends there.
 void limita_leitor(leitor_linhas* l, long long tam);

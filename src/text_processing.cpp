@@ -445,18 +445,26 @@ long long inicio_para_reler(int fd) {
 
 // The index of the text that `leitor` read from byte `inicio` of the
 // regular file open at `fd`, by the index's own scan over the same bytes:
-// in parts, on the helpers of `plano`, where the file still ends where the
-// report's scan ended; else in one part, up to there. The read error and
-// the cut lines the first scan met are kept.
+// the one begun beside the report (`ao_lado`), or one now, in parts on the
+// helpers of `plano`, where the file still ends where the report's scan
+// ended; else in one part, up to there. The read error and the cut lines
+// the first scan met are kept.
 void indexa_de_novo(leitor_linhas& leitor, long long inicio, const lista_palavras& palavras,
                     indice* ind, bool em_caracteres, const plano_de_threads& plano,
-                    lugares_das_palavras* lugares, marcas_do_grafico* grafico) {
+                    lugares_das_palavras* lugares, marcas_do_grafico* grafico, bool ao_lado) {
   const int fd = leitor.fd;
   const int erro = leitor.erro;
   const long long cortadas = leitor.linhas_cortadas;
   const long long fim = lseek(fd, 0, SEEK_CUR);
   struct stat st = {};
   const bool inteiro = erro == 0 && fstat(fd, &st) == 0 && st.st_size == fim;
+  if (ao_lado) {
+    const int erro_das_partes = termina_indice_ao_lado(palavras, plano, fim, inteiro, ind);
+    if (erro_das_partes >= 0) {
+      leitor.erro = erro_das_partes;
+      return;
+    }
+  }
   lseek(fd, inicio, SEEK_SET);
   inicia_leitor(&leitor, fd);
   if (!inteiro) limita_leitor(&leitor, fim - inicio);
@@ -507,6 +515,10 @@ resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
   const busca_das_palavras busca = reler >= 0                                  ? SO_AS_LINHAS
                                    : muda_a_comparacao(comparacao_escolhida()) ? COMPARANDO
                                                                                : POR_BYTES;
+  // The index's scan runs beside the report's where the plan has helpers
+  // for both.
+  const bool ao_lado = busca == SO_AS_LINHAS && grafico == nullptr &&
+                       comeca_indice_ao_lado(fd, reler, palavras, em_caracteres, plano, lugares);
   if (!com_relatorio) {
     indexa_sem_relatorio(leitor, palavras, indice_palavras, em_caracteres, plano, lugares, grafico);
   } else if (em_caracteres) {
@@ -517,8 +529,10 @@ resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
                                      em_json, grafico, busca);
   }
   if (busca == SO_AS_LINHAS && !eh_falha(escrita)) {
-    indexa_de_novo(leitor, reler, palavras, indice_palavras, em_caracteres, plano, lugares,
-                   grafico);
+    indexa_de_novo(leitor, reler, palavras, indice_palavras, em_caracteres, plano, lugares, grafico,
+                   ao_lado);
+  } else if (ao_lado) {
+    termina_indice_ao_lado(palavras, plano, 0, false, indice_palavras);  // its helpers done
   }
   if (leitor.erro != 0) diz_erro_de_leitura(nome, leitor.erro);
   if (leitor.linhas_cortadas > 0 && !eh_falha(escrita))

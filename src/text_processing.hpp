@@ -52,9 +52,11 @@ resultado criar_indice(const char* nome_arq, indice* indice_palavras,
 /// alone of a large file read in parts. Words are cut and compared as the
 /// run chose (escolhe_comparacao): where they are compared by forms (-I,
 /// -A) and the text is a regular file, it is read twice, the report made
-/// with no lookup and the index by the index's own scan of the same bytes
-/// after it (in parts, on the helpers of `plano`; up to where the first
-/// read ended, in one part, where the file no longer ends there). With `lugares` (begun by
+/// with no lookup and the index by the index's own scan of the same bytes:
+/// beside the report's, in parts on the helpers of `plano` but the first,
+/// where it has them, and after it otherwise (in parts, on the helpers);
+/// where the file no longer ends where the report's read ended, or that
+/// read failed, after it in one part, up to where it ended. With `lugares` (begun by
 /// inicia_lugares), every place of every important word is noted there too,
 /// in the order of the text. With `em_json`, each line's report is one JSON
 /// object on a line of its own (--json): {"tipo":"linha","lin":N,

@@ -17,6 +17,11 @@
 #                    second (pread64) fails, HALF being first or second;
 #   index.eintr.search the same text, the pread64 that finds where the second
 #                    half starts interrupted: it is tried again;
+#   compared.FAULT.middle with -I, on a text long enough for the index's own
+#                    scan to run beside the report's: a read of the
+#                    report's fails (FAULT eio; one of the first quarter),
+#                    or the write of standard output in the middle (FAULT
+#                    enospc), as for texto and write;
 #   temp.enospc.first with -t, on a text of more places than the program
 #                    keeps in memory, the first write of the temporary file
 #                    (pwrite64) fails: the report is whole, no index line is
@@ -42,7 +47,7 @@ cd "$work" || exit 2
 # buffer, the text through the scan's 64 KB one; every word listed occurs.
 awk 'BEGIN { for (i = 0; i < 256; i++) printf "w%03dxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n", i }' >palavras.txt
 lines=12000
-case $case in index.*) lines=30000 ;; esac  # more than a megabyte
+case $case in index.* | compared.*) lines=30000 ;; esac  # more than a megabyte
 awk -v n=$lines 'BEGIN { for (i = 0; i < n; i++)
   printf "line %d of w%03dxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx and more\n", i, (i * 7) % 300 }' >texto.txt
 case $case in
@@ -59,7 +64,7 @@ case $case in
 esac
 ulimit -f 200000  # what a run may write, in blocks: a few times the report
 options=
-case $case in index.*) options=-i ;; temp.*) options=-t ;; esac
+case $case in index.*) options=-i ;; temp.*) options=-t ;; compared.*) options=-I ;; esac
 timeout 60 "$prog" $options >clean.out 2>clean.err || { echo "the fault-free run failed"; exit 1; }
 
 # Run the program under strace, tracing SYSCALL on PATH only, with FAULT
@@ -113,6 +118,14 @@ expect() {  # WHAT EXPECTED_FILE ACTUAL_FILE
 
 file=${case%%.*} rest=${case#*.}
 fault=${rest%%.*} when=${rest#*.}
+# With -I, the text's and the output's faults as without it; strace counts
+# each thread's calls, and the text read again after a read error by the
+# first thread would meet its count there: the read that fails is one of
+# the first quarter, which each of the report's two threads makes.
+quarter=
+if [ "$file" = compared ]; then
+  case $fault in eio) file=texto quarter=1 ;; enospc) file=write ;; esac
+fi
 # The read that meets the end is the last of one thread's only where one
 # thread reads them all: on a single processor the program starts none.
 pin=
@@ -143,6 +156,7 @@ case $file in
       *) echo "unknown case $case"; exit 2 ;;
     esac
     [ "$n" -ge 3 ] || { echo "$case: only $n reads of $name, too few to test"; exit 1; }
+    [ -z "$quarter" ] || at=$((n / 4))
     case $fault in
       eio) traced read "$name" "error=EIO:when=$at" ;;
       eintr) traced read "$name" "error=EINTR:when=$at" ;;
