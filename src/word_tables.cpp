@@ -199,7 +199,7 @@ char* escreve_lugares_json(char* p, const long long* lin, const int* col, int n,
     *p++ = '[';
     p = escreve_decimal(p, static_cast<unsigned long long>(lin[i] + 1));
     *p++ = ',';
-    p = escreve_decimal(p, static_cast<unsigned long long>(col[i] + 1));
+    p = escreve_decimal(p, static_cast<unsigned long long>(col[i]) + 1);
     *p++ = ']';
   }
   return p;
