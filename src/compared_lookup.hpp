@@ -94,17 +94,18 @@ int lembra_o_slot(const palavras_da_varredura& v, const char* inicio, int tam, p
                   palavras_da_varredura::lembrada* l);
 
 /// Whether the word of `tam` bytes at `inicio` (FOLGA readable bytes past
-/// it) may come to something in oferece_comparada for `v`: false where
-/// the memory of forms holds it, of at most 16 bytes and past ASCII, as no
-/// important word's; true otherwise. An ASCII word is never in the memory,
-/// and is not looked for there.
-[[gnu::always_inline]] inline bool pode_ser_comparada(const palavras_da_varredura& v,
-                                                      const char* inicio, int tam) {
+/// it) may come to something in oferece_comparada for `v`: a word of at
+/// most 16 bytes and past ASCII is looked up in the memory of forms, and
+/// where it is not there by its form, which is then kept there, so that
+/// only a word whose form is an important word's goes on; any other word
+/// may. An ASCII word is never in the memory, and is not looked for there.
+[[gnu::always_inline]] inline bool pode_ser_comparada(palavras_da_varredura* v, const char* inicio,
+                                                      int tam) {
   if (tam > 16) return true;
   const primeiros_16 p = primeiros_16_de(inicio, tam);
   if (((p.x | p.y) & 0x8080808080808080U) == 0) return true;
-  const palavras_da_varredura::lembrada& l = v.lembradas[lugar_na_memoria(p, tam)];
-  return !(guarda(l, p, tam) && l.slot < 0);
+  palavras_da_varredura::lembrada& l = v->lembradas[lugar_na_memoria(p, tam)];
+  return (guarda(l, p, tam) ? l.slot : lembra_o_slot(*v, inicio, tam, p, &l)) >= 0;
 }
 
 [[gnu::always_inline]] inline void oferece_comparada(palavras_da_varredura* v, const char* inicio,

@@ -35,9 +35,10 @@ using oferta_de_palavra = void (*)(void* contexto, const char* inicio, int tam, 
 /// branch and offered after each 64 bytes, in the same order. With
 /// `por_forma` (and so `muitas`), words are compared by forms (-I, -A):
 /// `contexto` is the palavras_da_varredura whose filter, of compared forms,
-/// `nao_vistas` is; an ASCII word of up to eight bytes is let through by its
-/// form, any other where pode_ser_comparada says it may come to something,
-/// for `oferece` to look it up by its form.
+/// `nao_vistas` is; an ASCII word of up to 16 bytes is let through by its
+/// form, any other where pode_ser_comparada says it may come to something
+/// (keeping what its form came to in the scan's memory), for `oferece` to
+/// look it up by its form.
 bool percorre_linhas_inteiras(leitor_linhas* l, long long* lin,
                               const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
                               void* contexto, bool muitas = false, bool por_forma = false);

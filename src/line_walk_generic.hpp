@@ -197,10 +197,10 @@ template <bool POR_FORMA>
     n += pode_passar<POR_FORMA>(nao_vistas, e->dados + inicio, tam) ? 1 : 0;
   });
   for (int k = 0; k < n; ++k) {
-    // By forms, a word the scan's memory knows to come to nothing is not
-    // placed in its line, nor offered.
+    // By forms, a word whose form comes to nothing (as the scan's memory
+    // knows, or its form tells now) is not placed in its line, nor offered.
     if constexpr (POR_FORMA) {
-      if (!pode_ser_comparada(*static_cast<const palavras_da_varredura*>(contexto),
+      if (!pode_ser_comparada(static_cast<palavras_da_varredura*>(contexto),
                               e->dados + cand.inicio[k], cand.tam[k]))
         continue;
     }

@@ -197,10 +197,13 @@ namespace {
 // time where the word has them, the bytes written past the run to be
 // overwritten next. Returns the bytes of the run taken, 1 to 8.
 int corrida_ascii(const char* p, int resta, bool caixa, char* forma) {
-  if (resta < 8) {
-    const auto a = static_cast<unsigned char>(*p);
-    *forma = caixa ? MINUSCULAS.c[a] : static_cast<char>(a);
-    return 1;
+  if (resta < 8) {  // the word's last bytes: one at a time, all of the run
+    int k = 0;
+    for (; k < resta && static_cast<unsigned char>(p[k]) < 0x80; ++k) {
+      const auto a = static_cast<unsigned char>(p[k]);
+      forma[k] = caixa ? MINUSCULAS.c[a] : static_cast<char>(a);
+    }
+    return k;
   }
   std::uint64_t x;
   std::memcpy(&x, p, sizeof x);
