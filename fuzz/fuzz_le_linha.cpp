@@ -25,6 +25,20 @@
 #include "text_input.hpp"
 #include "word_tables_lookup.hpp"
 
+namespace {
+
+// Whether the walk by forms, over a list of no word, offers the word of
+// `tam` bytes at `p`: an ASCII one, or one of more than 16 bytes.
+bool vem_pela_forma(const char* p, int tam) {
+  if (tam > 16) return true;
+  for (int i = 0; i < tam; ++i) {
+    if ((static_cast<unsigned char>(p[i]) & 0x80U) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const int n = 1 + (data[0] | (data[1] << 8)) % 300;
@@ -137,10 +151,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     inicia_leitor(&leitor, fd);
     ofertas o;
     // By forms the walk asks its scan whether a word may come to
-    // something: one whose filter lets all through and whose memory of
-    // forms is empty says yes to every word; its offers go on to `o`.
+    // something: one of a list of no word, whose filter lets all through,
+    // says yes to every ASCII word and every one of more than 16 bytes,
+    // and no to the rest, whose forms are no word's; its offers go on to
+    // `o`, and the reader's words are taken by the same rule.
     static palavras_da_varredura por_formas;
+    static lista_palavras nenhuma;
     static ofertas* de_agora;
+    nenhuma.num_elem = 0;
+    inicia_varredura(&por_formas, nenhuma);
     std::memset(por_formas.nao_vistas.filtro, 0xFF, sizeof por_formas.nao_vistas.filtro);
     std::memset(por_formas.lembradas, 0, sizeof por_formas.lembradas);
     de_agora = &o;
@@ -159,10 +178,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (le_linha_mapeada<false>(&leitor, linha_a, &mapa) <= 0) break;
       int pos = 0;
       int col = 0;
-      for (int tam; (tam = proxima_palavra(&mapa, &col, &pos)) > 0;)
-        oferece(&o, linha_a + col, tam, lin, col);
+      for (int tam; (tam = proxima_palavra(&mapa, &col, &pos)) > 0;) {
+        if (!por_forma || vem_pela_forma(linha_a + col, tam))
+          oferece(&o, linha_a + col, tam, lin, col);
+      }
     }
-    FUZZ_CHECK(o.andadas == esperadas);
+    if (por_forma) {
+      std::vector<oferta> pela_forma;
+      for (const oferta& e : esperadas) {
+        const std::string& w = std::get<2>(e);
+        if (vem_pela_forma(w.data(), static_cast<int>(w.size()))) pela_forma.push_back(e);
+      }
+      FUZZ_CHECK(o.andadas == pela_forma);
+    } else {
+      FUZZ_CHECK(o.andadas == esperadas);
+    }
   }
   return 0;
 }

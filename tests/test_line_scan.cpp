@@ -372,9 +372,10 @@ bool one_by_one(leitor_linhas* l, long long* lin, const palavras_nao_vistas& v, 
 }
 
 // By forms the walk asks the scan it is given whether a word may come to
-// something: a scan whose filter lets all through and whose memory of
-// forms is empty says yes to every word, and its offers go on to the
-// test's own.
+// something: a scan of a list of no word, whose filter lets all through,
+// says yes to every ASCII word and every word of more than 16 bytes (their
+// forms are looked up by the offer), and no to the rest, whose forms it
+// finds no word's; its offers go on to the test's own.
 struct forwarded_offer {
   oferta_de_palavra offer;
   void* context;
@@ -389,14 +390,23 @@ template <bool (*WALK)(leitor_linhas*, long long*, const palavras_nao_vistas&, o
                        void*, bool, bool)>
 bool by_form(leitor_linhas* l, long long* lin, const palavras_nao_vistas&, oferta_de_palavra o,
              void* c) {
+  static const auto none = std::make_unique<lista_palavras>();
   static const std::unique_ptr<palavras_da_varredura> scan = [] {
     auto v = std::make_unique<palavras_da_varredura>();
+    none->num_elem = 0;
+    inicia_varredura(v.get(), *none);
     std::memset(v->nao_vistas.filtro, 0xFF, sizeof v->nao_vistas.filtro);
     std::memset(v->lembradas, 0, sizeof v->lembradas);
     return v;
   }();
   forwarded = {o, c};
   return WALK(l, lin, scan->nao_vistas, forward_offer, scan.get(), true, true);
+}
+
+// Whether the walk by forms, over a list of no word, offers `word`.
+bool offered_by_form(const std::string& word) {
+  return word.size() > 16 ||
+         std::none_of(word.begin(), word.end(), [](char c) { return (c & 0x80) != 0; });
 }
 
 // The walks this build has, and that this processor runs, by name.
@@ -440,7 +450,7 @@ void offer(void* contexto, const char* inicio, int tam, long long lin, int col) 
 // by `walk` and a line read by the reader wherever the walk ends or stops;
 // a word offered again at a place already offered is dropped. `stops`
 // counts the walks that stopped at a line they do not take.
-std::vector<Offer> offers_walked(int fd, Walk walk, int* stops) {
+std::vector<Offer> offers_walked(int fd, Walk walk, int* stops, bool by_form) {
   auto leitor = std::make_unique<leitor_linhas>();
   inicia_leitor(leitor.get(), fd);
   const std::unique_ptr<palavras_nao_vistas> all = every_word();
@@ -462,8 +472,10 @@ std::vector<Offer> offers_walked(int fd, Walk walk, int* stops) {
     if (le_linha_mapeada(leitor.get(), linha, &mapa) <= 0) break;
     int pos = 0;
     int col = 0;
-    for (int tam; (tam = proxima_palavra(&mapa, &col, &pos)) > 0;)
-      offer(&offered, linha + col, tam, lin, col);
+    for (int tam; (tam = proxima_palavra(&mapa, &col, &pos)) > 0;) {
+      if (!by_form || offered_by_form(std::string(linha + col, static_cast<std::size_t>(tam))))
+        offer(&offered, linha + col, tam, lin, col);
+    }
   }
   return offered.offers;
 }
@@ -475,15 +487,19 @@ std::vector<Offer> offers_walked(int fd, Walk walk, int* stops) {
 TEST(PercorreLinhasInteiras, OffersTheWordsTheReaderHandsOut) {
   const std::vector<std::string> all = texts_of_every_line_shape();
   for (const auto& [name, walk] : walks()) {
+    const bool by_form = name.find("by form") != std::string::npos;
     int stops = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
       const int fd = file_of(all[i]);
-      const std::vector<Offer> expected = offers_line_by_line(fd);
+      std::vector<Offer> expected = offers_line_by_line(fd);
+      if (by_form) {
+        std::erase_if(expected, [](const Offer& o) { return !offered_by_form(o.word); });
+      }
       lseek(fd, 0, SEEK_SET);
-      ASSERT_EQ(offers_walked(fd, walk, &stops), expected) << name << ", file, text " << i;
+      ASSERT_EQ(offers_walked(fd, walk, &stops, by_form), expected) << name << ", file, text " << i;
       close(fd);
       pipe_fed_in_pieces fed(all[i], static_cast<unsigned>(i), 1 + i % 300);
-      ASSERT_EQ(offers_walked(fed.read_end(), walk, &stops), expected)
+      ASSERT_EQ(offers_walked(fed.read_end(), walk, &stops, by_form), expected)
           << name << ", pipe, text " << i;
     }
     EXPECT_GT(stops, 0) << name << ": no text made the walk stop";
