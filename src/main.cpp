@@ -223,13 +223,14 @@ bool eh_texto_curto(int fd) {
 // there is a text to scan that is not a short regular file and the
 // program may use two; for the index alone of a large file, with nothing
 // marked, as many as its parts, at most `maximo` helpers; the same where
-// words are compared by forms, whose index has a scan of its own after the
-// report's.
+// words are compared by forms, whose index has a scan of its own beside
+// the report's, and where every place is listed, which the helpers the
+// report leaves idle make ahead of the listing.
 plano_de_threads planeja_a_corrida(const entradas& e, const opcoes& op,
                                    int maximo = MAX_AJUDANTES) {
   if (e.texto < 0 || eh_texto_curto(e.texto)) return UM_PROCESSADOR;
   const bool indice_a_parte = op.so_indice || op.ignora_caixa || op.ignora_acentos;
-  const bool em_partes = indice_a_parte && op.grafico == nullptr;
+  const bool em_partes = (indice_a_parte && op.grafico == nullptr) || op.todas;
   const int ajudantes = em_partes ? ajudantes_para_o_indice(e.texto) : 1;
   return planeja_threads(std::max(1, std::min(ajudantes, maximo)));
 }
@@ -268,7 +269,7 @@ int imprime_indice_e_frases(const opcoes& op, const indice& indice_palavras,
     escrita = imprime_indice_com_lugares(indice_palavras, nullptr, nullptr, false, false, stdout,
                                          plano, op.em_json);
   } else {
-    const resultado guardados = termina_lugares(lugares);
+    const resultado guardados = termina_lugares(lugares, plano);
     if (!eh_falha(guardados)) {
       escrita = imprime_indice_com_lugares(indice_palavras, &palavras, lugares, op.todas, op.conta,
                                            stdout, plano, op.em_json);

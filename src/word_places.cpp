@@ -221,6 +221,87 @@ void abre_espaco(lugares_das_palavras* l) {
   l->na_memoria = ficam;
 }
 
+// The sorting of a table in pieces at once, one per processor of a plan:
+// each piece's places counted by slot, then each piece's put where its
+// slot's run has room for it after the pieces before, so that each slot's
+// places stay in the order met. For the table of one scan, after it.
+constexpr int MAX_PEDACOS = MAX_AJUDANTES + 1;
+struct ordenacao_em_pedacos {
+  lugares_das_palavras* l;
+  int pedacos;
+  std::uint32_t onde[MAX_PEDACOS][MAX_PALAVRAS];  // each piece's count, then where its places go
+  int numero[MAX_PEDACOS];                        // each piece's number, its task's argument
+};
+ordenacao_em_pedacos a_ordenacao;  // NOLINT: one sorting at a time
+
+// A table of fewer places is sorted at once, on the caller.
+constexpr int MENOR_EM_PEDACOS = 1 << 16;
+
+// The places of piece `k`: from its first to its end.
+int comeco_do_pedaco(int k) {
+  return static_cast<int>(static_cast<long long>(a_ordenacao.l->na_memoria) * k /
+                          a_ordenacao.pedacos);
+}
+
+void conta_o_pedaco(void* arg) {
+  const int k = *static_cast<const int*>(arg);
+  std::uint32_t* conta = a_ordenacao.onde[k];
+  std::memset(conta, 0, sizeof a_ordenacao.onde[k]);
+  const std::uint64_t* anotados = a_ordenacao.l->anotados;
+  for (int i = comeco_do_pedaco(k), fim = comeco_do_pedaco(k + 1); i < fim; ++i)
+    ++conta[slot_de(anotados[i])];
+}
+
+void espalha_o_pedaco(void* arg) {
+  const int k = *static_cast<const int*>(arg);
+  std::uint32_t* onde = a_ordenacao.onde[k];
+  const std::uint64_t* anotados = a_ordenacao.l->anotados;
+  std::uint64_t* ordenados = a_ordenacao.l->ordenados;
+  for (int i = comeco_do_pedaco(k), fim = comeco_do_pedaco(k + 1); i < fim; ++i)
+    ordenados[onde[slot_de(anotados[i])]++] = anotados[i];
+}
+
+// `tarefa` for every piece: the first here, each other on a helper of
+// `plano`, or here too where none takes it; then waited for.
+void em_cada_pedaco(void (*tarefa)(void*), const plano_de_threads& plano) {
+  bool ao_lado[MAX_PEDACOS] = {};
+  for (int k = 1; k < a_ordenacao.pedacos; ++k)
+    ao_lado[k] = entrega_ao_ajudante_numero(plano, k - 1, tarefa, &a_ordenacao.numero[k]);
+  tarefa(&a_ordenacao.numero[0]);
+  for (int k = 1; k < a_ordenacao.pedacos; ++k) {
+    if (ao_lado[k]) {
+      espera_o_ajudante_numero(plano, k - 1);
+    } else {
+      tarefa(&a_ordenacao.numero[k]);
+    }
+  }
+}
+
+// ordena_tabela, in pieces at once where `plano` has helpers and the table
+// is large enough to be worth them.
+void ordena_em_pedacos(lugares_das_palavras* l, const plano_de_threads& plano) {
+  const int pedacos = std::min(plano.num_auxiliares + 1, MAX_PEDACOS);
+  if (pedacos < 2 || l->na_memoria < MENOR_EM_PEDACOS) {
+    ordena_tabela(l);
+    return;
+  }
+  a_ordenacao.l = l;
+  a_ordenacao.pedacos = pedacos;
+  for (int k = 0; k < pedacos; ++k) a_ordenacao.numero[k] = k;
+  em_cada_pedaco(conta_o_pedaco, plano);
+  std::uint32_t soma = 0;
+  for (int s = 0; s < MAX_PALAVRAS; ++s) {
+    l->ultimo_bloco[s] = 0;
+    for (int k = 0; k < pedacos; ++k) {
+      const std::uint32_t n = a_ordenacao.onde[k][s];
+      a_ordenacao.onde[k][s] = soma;
+      soma += n;
+      l->ultimo_bloco[s] += n;
+    }
+  }
+  em_cada_pedaco(espalha_o_pedaco, plano);
+}
+
 }  // namespace
 
 void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares, int parte, int partes) {
@@ -267,7 +348,7 @@ long long total_de_lugares(const lugares_das_palavras& l, int slot) {
   return l.total[slot] + (l.seguinte != nullptr ? total_de_lugares(*l.seguinte, slot) : 0);
 }
 
-resultado termina_lugares(lugares_das_palavras* l) {
+resultado termina_lugares(lugares_das_palavras* l, const plano_de_threads& plano) {
   if (l->seguinte != nullptr) {
     const resultado r = termina_lugares(l->seguinte);
     if (eh_falha(r) && l->erro == 0) l->erro = r.erro;
@@ -276,7 +357,7 @@ resultado termina_lugares(lugares_das_palavras* l) {
     if (l->fd >= 0) {
       despeja_tabela(l);  // all in the file, in its order
     } else {
-      ordena_tabela(l);  // all in the table
+      ordena_em_pedacos(l, plano);  // all in the table
     }
   }
   l->terminados = true;
@@ -314,6 +395,40 @@ int le_lugares(leitura_de_lugares* c, long long* lin, int* col, int max, int* er
   }
   c->restam -= n;
   return n;
+}
+
+int partes_dos_lugares(const lugares_das_palavras& l) {
+  int n = 1;
+  for (const lugares_das_palavras* p = l.seguinte; p != nullptr; p = p->seguinte) ++n;
+  return n;
+}
+
+bool lugares_na_memoria(const lugares_das_palavras& l) {
+  for (const lugares_das_palavras* p = &l; p != nullptr; p = p->seguinte) {
+    if (p->fd >= 0) return false;
+  }
+  return true;
+}
+
+long long lugares_da_parte(const lugares_das_palavras& l, int k, int slot) {
+  const lugares_das_palavras* p = &l;
+  for (int i = 0; i < k && p != nullptr; ++i) p = p->seguinte;
+  return p != nullptr ? p->ultimo_bloco[slot] : 0;
+}
+
+void inicia_leitura_na_parte(const lugares_das_palavras& l, int k, int slot, long long desde,
+                             leitura_de_lugares* c) {
+  c->slot = slot;
+  c->linhas_antes = 0;
+  const lugares_das_palavras* p = &l;
+  for (int i = 0; i < k; ++i) {
+    c->linhas_antes += p->linhas_antes_da_seguinte;
+    p = p->seguinte;
+  }
+  c->parte = p;
+  c->bloco = -1;
+  c->restam = p->ultimo_bloco[slot] - desde;
+  c->proximo = antes_do_slot(p->ultimo_bloco, slot) + desde;
 }
 
 void limita_lugares_na_memoria(int n) {

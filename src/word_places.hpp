@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "helper_thread.hpp"
 #include "limits.hpp"
 #include "result.hpp"
 
@@ -69,11 +70,14 @@ void junta_lugares(lugares_das_palavras* l, lugares_das_palavras* seguinte, long
 long long total_de_lugares(const lugares_das_palavras& l, int slot);
 
 /// End the keeping, of `l` and of what follows it: the places are then
-/// ready to be read. A part's keeping may be ended on its own, by the
-/// thread that scanned it, before it follows another; it is not ended twice. Returns FEITO, or
-/// ERRO_DE_ESCRITA with the reason when the temporary file could not be made or written (then some
-/// places are lost, and none may be listed as if all were there).
-resultado termina_lugares(lugares_das_palavras* l);
+/// ready to be read; those of `l` in memory sorted in pieces at once, on
+/// `plano`'s helpers (idle) and the caller, where it has helpers. A part's
+/// keeping may be ended on its own, by the thread that scanned it, before
+/// it follows another; it is not ended twice. Returns FEITO, or
+/// ERRO_DE_ESCRITA with the reason when the temporary file could not be
+/// made or written (then some places are lost, and none may be listed as
+/// if all were there).
+resultado termina_lugares(lugares_das_palavras* l, const plano_de_threads& plano = UM_PROCESSADOR);
 
 /// Give back the temporary files, if any were made. Each was made already
 /// unlinked, so nothing is left behind on any exit.
@@ -97,6 +101,23 @@ void inicia_leitura(const lugares_das_palavras& l, int slot, leitura_de_lugares*
 /// at most `max` of them. Returns how many (0 when none is left), or -1 when
 /// a temporary file cannot be read, its errno in `*erro`.
 int le_lugares(leitura_de_lugares* c, long long* lin, int* col, int max, int* erro);
+
+/// The parts of the places `l` begins: `l` and each that follows it.
+int partes_dos_lugares(const lugares_das_palavras& l);
+
+/// Whether every place of `l` and what follows it is in memory: no part
+/// went to a temporary file.
+bool lugares_na_memoria(const lugares_das_palavras& l);
+
+/// How many places of slot `slot` part `k` (0: `l` itself) holds, all in
+/// memory, after termina_lugares.
+long long lugares_da_parte(const lugares_das_palavras& l, int k, int slot);
+
+/// Begin reading, as inicia_leitura does, the places of `slot` in part `k`
+/// of `l` (all in memory) from its place `desde` on: le_lugares then gives
+/// up to the part's last, their lines counted from the text's first.
+void inicia_leitura_na_parte(const lugares_das_palavras& l, int k, int slot, long long desde,
+                             leitura_de_lugares* c);
 
 /// For the tests: let each scan's share of the memory take at most `n` (2 *
 /// LUGARES_DESFEITOS to MAX_LUGARES_NA_MEMORIA) places before it goes to the

@@ -8,6 +8,7 @@
 #include "byte_copy.hpp"
 #include "json_text.hpp"
 #include "messages.hpp"
+#include "places_ahead.hpp"
 #include "report_writer.hpp"
 
 namespace {
@@ -143,6 +144,7 @@ struct listagem_com_lugares {
   int escritos;
   bool algum_lugar;  // a place of the entry is out, for --json's commas
   int erro;          // the errno of a failed read of the temporary file, or 0
+  bool adiante;      // the places are made ahead, and copied (places_ahead)
 };
 
 // Places read from the cursor at once.
@@ -155,60 +157,10 @@ int col_lidas[LUGARES_POR_LEITURA];        // NOLINT: the same
 constexpr std::size_t MAX_PASSO = 64;
 static_assert(MAX_PASSO < MAX_LINHA_DA_LISTAGEM, "a step fits where a line does");
 
-// " col:N" for every column a word can start at, 1 to 255, made at compile
-// time, each in a block of 16 bytes written whole (the bytes past it are
-// overwritten next).
-struct tabela_de_colunas {
-  char texto[TAM_TEXTO][16];
-  unsigned char tam[TAM_TEXTO];
-  constexpr tabela_de_colunas() : texto{}, tam{} {
-    for (int v = 1; v < TAM_TEXTO; ++v) {
-      char* p = texto[v];
-      constexpr char PREFIXO[] = " col:";
-      for (int k = 0; k < 5; ++k) *p++ = PREFIXO[k];
-      if (v >= 100) *p++ = static_cast<char>('0' + v / 100);
-      if (v >= 10) *p++ = static_cast<char>('0' + v / 10 % 10);
-      *p++ = static_cast<char>('0' + v % 10);
-      tam[v] = static_cast<unsigned char>(p - texto[v]);
-    }
-  }
-};
-constexpr tabela_de_colunas COLUNAS{};
-
-char* escreve_lugar(char* p, long long lin, int col) {
-  p = copia_bytes(p, " lin:");
-  p = escreve_decimal(p, static_cast<unsigned long long>(lin));
-  const auto c = static_cast<unsigned>(col) % TAM_TEXTO;  // a column within a line: 1 to 255
-  std::memcpy(p, COLUNAS.texto[c], sizeof COLUNAS.texto[c]);
-  return p + COLUNAS.tam[c];
-}
-
-// The `n` places at `lin` and `col` (from 0) at `p`, as the listing gives
-// them; each takes at most MAX_PASSO bytes. In a loop of its own, over
-// locals: the bytes it stores could otherwise be the listing's state, which
-// would be read again after each.
-char* escreve_lugares_do_indice(char* p, const long long* lin, const int* col, int n) {
-  for (int i = 0; i < n; ++i) p = escreve_lugar(p, lin[i] + 1, col[i] + 1);
-  return p;
-}
-
-// The same for --json, each after a comma but the word's first.
-char* escreve_lugares_json(char* p, const long long* lin, const int* col, int n, bool primeiro) {
-  for (int i = 0; i < n; ++i) {
-    if (i > 0 || !primeiro) *p++ = ',';
-    *p++ = '[';
-    p = escreve_decimal(p, static_cast<unsigned long long>(lin[i] + 1));
-    *p++ = ',';
-    p = escreve_decimal(p, static_cast<unsigned long long>(col[i]) + 1);
-    *p++ = ']';
-  }
-  return p;
-}
-
 // The next places of the entry's word, at `p`, as many as fit before
 // `fim`. Returns the end of what was made; leaves `l.lidos` 0 when the
 // word has no more places.
-char* escreve_lugares(listagem_com_lugares& l, char* p, const char* fim) {
+char* escreve_lugares_lidos(listagem_com_lugares& l, char* p, const char* fim) {
   while (fim - p >= static_cast<std::ptrdiff_t>(MAX_PASSO)) {
     if (l.escritos == l.lidos) {
       l.escritos = 0;
@@ -220,10 +172,8 @@ char* escreve_lugares(listagem_com_lugares& l, char* p, const char* fim) {
     }
     const auto cabem = static_cast<int>((fim - p) / static_cast<std::ptrdiff_t>(MAX_PASSO));
     const int n = std::min(l.lidos - l.escritos, cabem);
-    const long long* lin = lin_lidas + l.escritos;
-    const int* col = col_lidas + l.escritos;
-    p = l.em_json ? escreve_lugares_json(p, lin, col, n, !l.algum_lugar)
-                  : escreve_lugares_do_indice(p, lin, col, n);
+    p = escreve_lugares(p, lin_lidas + l.escritos, col_lidas + l.escritos, n, l.em_json,
+                        !l.algum_lugar);
     l.algum_lugar = true;
     l.escritos += n;
   }
@@ -267,8 +217,13 @@ char* escreve_passo_da_entrada(listagem_com_lugares& l, char* p, const char* fim
     l.lidos = l.escritos = 0;
     l.algum_lugar = false;
   }
-  if (l.todas) {
-    p = escreve_lugares(l, p, fim);
+  if (l.todas && l.adiante) {
+    bool acabou = false;
+    p += copia_lugares_adiante(l.proxima, p, static_cast<std::size_t>(fim - p), &acabou);
+    if (!acabou) return p;  // more to come
+    if (l.em_json) *p++ = ']';
+  } else if (l.todas) {
+    p = escreve_lugares_lidos(l, p, fim);
     if (l.lidos != 0 || l.erro != 0) return p;  // more to come, or no more to be had
     if (l.em_json) *p++ = ']';
   }
@@ -318,9 +273,16 @@ resultado imprime_indice_com_lugares(const indice& ind, const lista_palavras* pa
                                      const lugares_das_palavras* lugares, bool todas, bool conta,
                                      std::FILE* saida, const plano_de_threads& plano,
                                      bool em_json) {
-  listagem_com_lugares l = {&ind,  palavras, lugares, todas, conta, em_json, -1,
-                            false, -1,       {},      0,     0,     false,   0};
+  listagem_com_lugares l = {&ind, palavras, lugares, todas, conta, em_json, -1,   false,
+                            -1,   {},       0,       0,     false, 0,       false};
+  if (todas && lugares != nullptr) {
+    static int slots[MAX_PALAVRAS];  // the listing's own, one listing at a time
+    for (int e = 0; e < ind.num_elem; ++e)
+      slots[e] = busca_palavra(ind.entrada[e].palavra, *palavras);
+    l.adiante = comeca_lugares_adiante(ind, slots, *lugares, em_json, plano);
+  }
   const resultado escrita = escreve_saida(saida, enche_listagem_com_lugares, &l, plano);
+  if (l.adiante) termina_lugares_adiante(plano);
   if (eh_falha(escrita)) return escrita;
   return l.erro != 0 ? resultado{ERRO_DE_LEITURA, l.erro} : FEITO;
 }

@@ -22,6 +22,9 @@
 #                    report's fails (FAULT eio; one of the first quarter),
 #                    or the write of standard output in the middle (FAULT
 #                    enospc), as for texto and write;
+#   places.enospc.middle with -i -t, on a text of many places in memory, in
+#                    parts, which the helpers make ahead of the listing: the
+#                    listing's write in the middle fails, as for write;
 #   temp.enospc.first with -t, on a text of more places than the program
 #                    keeps in memory, the first write of the temporary file
 #                    (pwrite64) fails: the report is whole, no index line is
@@ -61,10 +64,19 @@ case $case in
     echo a >palavras.txt
     awk 'BEGIN { for (i = 0; i < 12000; i++) { for (k = 0; k < 100; k++) printf "a "; print "" } }' >texto.txt
     ;;
+  places.*)  # 900000 places of one word, in memory, in parts: made ahead by helpers
+    echo a >palavras.txt
+    awk 'BEGIN { for (i = 0; i < 9000; i++) { for (k = 0; k < 100; k++) printf "a "; print "" } }' >texto.txt
+    ;;
 esac
 ulimit -f 200000  # what a run may write, in blocks: a few times the report
 options=
-case $case in index.*) options=-i ;; temp.*) options=-t ;; compared.*) options=-I ;; esac
+case $case in
+  index.*) options=-i ;;
+  temp.*) options=-t ;;
+  compared.*) options=-I ;;
+  places.*) options="-i -t" ;;
+esac
 timeout 60 "$prog" $options >clean.out 2>clean.err || { echo "the fault-free run failed"; exit 1; }
 
 # Run the program under strace, tracing SYSCALL on PATH only, with FAULT
@@ -126,6 +138,7 @@ quarter=
 if [ "$file" = compared ]; then
   case $fault in eio) file=texto quarter=1 ;; enospc) file=write ;; esac
 fi
+[ "$file" = places ] && file=write  # a write of the index listing's places fails
 # The read that meets the end is the last of one thread's only where one
 # thread reads them all: on a single processor the program starts none.
 pin=

@@ -57,7 +57,7 @@ struct listed {
 // or not, on the processors of `plano`, and list the index with every place
 // and the counts.
 listed scan_and_list(const std::string& text, const lista_palavras& words, bool report,
-                     const plano_de_threads& plano = UM_PROCESSADOR) {
+                     const plano_de_threads& plano = UM_PROCESSADOR, bool json = false) {
   std::FILE* t = std::tmpfile();
   std::fwrite(text.data(), 1, text.size(), t);
   std::rewind(t);
@@ -72,9 +72,12 @@ listed scan_and_list(const std::string& text, const lista_palavras& words, bool 
   bool spilled = false;
   for (const lugares_das_palavras* l = &lugares; l != nullptr; l = l->seguinte)
     spilled = spilled || l->tam_arquivo > 0;
-  listed r{termina_lugares(&lugares), {}, spilled};
+  listed r{termina_lugares(&lugares, plano), {}, spilled};  // sorted in pieces on many
   std::FILE* listing = std::tmpfile();
-  if (!eh_falha(r.kept)) imprime_indice_com_lugares(*ind, &words, &lugares, true, true, listing);
+  // Listed on the same processors: where they are many, the places are
+  // made ahead by the helpers the writing leaves idle.
+  if (!eh_falha(r.kept))
+    imprime_indice_com_lugares(*ind, &words, &lugares, true, true, listing, plano, json);
   r.listing = read_back(listing);
   libera_lugares(&lugares);
   return r;
@@ -116,6 +119,22 @@ TEST(Lugares, PartsGiveWhatOneScanGives) {
   EXPECT_TRUE(in_files.spilled);
   EXPECT_TRUE(in_parts.listing == one_scan.listing);
   EXPECT_TRUE(in_files.listing == one_scan.listing);
+}
+
+// The places sorted in pieces and made ahead by the helpers, text or JSON,
+// each word's cut in many pieces across the output's buffers: what one
+// processor sorts and lists alone.
+TEST(Lugares, MadeAheadGiveWhatTheListingMakes) {
+  const auto words = list_of({"the", "cat", "coração", "a", "never"});
+  const std::string text = text_of(120000, 5);
+  const plano_de_threads plano = planeja_threads(MAX_AJUDANTES);
+  for (bool json : {false, true}) {
+    const listed alone = scan_and_list(text, *words, true, UM_PROCESSADOR, json);
+    const listed ahead = scan_and_list(text, *words, true, plano, json);
+    EXPECT_GT(alone.listing.size(), std::size_t{3} << 20) << "several buffers of the listing";
+    EXPECT_TRUE(ahead.listing == alone.listing) << "json " << json;
+  }
+  encerra_threads(plano);
 }
 
 TEST(Lugares, ATemporaryFileThatCannotBeMadeIsAnError) {
