@@ -219,19 +219,25 @@ bool eh_texto_curto(int fd) {
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < MENOR_TEXTO_EM_DOIS;
 }
 
+// The helpers of a report whose index has a scan of its own beside it:
+// the report's and the scan's parts.
+constexpr int AJUDANTES_AO_LADO_DO_RELATORIO = 5;
+
 // The processors the run uses, decided here once for all of it: two where
 // there is a text to scan that is not a short regular file and the
 // program may use two; for the index alone of a large file, with nothing
 // marked, as many as its parts, at most `maximo` helpers; the same where
 // words are compared by forms, whose index has a scan of its own beside
-// the report's, and where every place is listed, which the helpers the
-// report leaves idle make ahead of the listing.
+// the report's (a few parts, which end long before the report does: more
+// threads would only cost their start), and where every place is listed,
+// which the helpers the report leaves idle make ahead of the listing.
 plano_de_threads planeja_a_corrida(const entradas& e, const opcoes& op,
                                    int maximo = MAX_AJUDANTES) {
   if (e.texto < 0 || eh_texto_curto(e.texto)) return UM_PROCESSADOR;
   const bool indice_a_parte = op.so_indice || op.ignora_caixa || op.ignora_acentos;
   const bool em_partes = (indice_a_parte && op.grafico == nullptr) || op.todas;
-  const int ajudantes = em_partes ? ajudantes_para_o_indice(e.texto) : 1;
+  int ajudantes = em_partes ? ajudantes_para_o_indice(e.texto) : 1;
+  if (!op.so_indice && !op.todas) ajudantes = std::min(ajudantes, AJUDANTES_AO_LADO_DO_RELATORIO);
   return planeja_threads(std::max(1, std::min(ajudantes, maximo)));
 }
 
