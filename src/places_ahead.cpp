@@ -130,10 +130,10 @@ void faz_pecas(void* arg) {
 
 // Cut the places of each entry into pieces, in the listing's order.
 // False where they are more than the pieces' table holds.
-bool corta_em_pecas(const indice& ind, const int* slots, const lugares_das_palavras& lugares) {
+bool corta_em_pecas(const int* slots, int num_entradas, const lugares_das_palavras& lugares) {
   const int partes = partes_dos_lugares(lugares);
   int n = 0;
-  for (int e = 0; e < ind.num_elem; ++e) {
+  for (int e = 0; e < num_entradas; ++e) {
     if (slots[e] < 0) continue;
     bool primeira = true;
     for (int k = 0; k < partes; ++k) {
@@ -179,11 +179,10 @@ char* escreve_lugares(char* p, const long long* lin, const int* col, int n, bool
   return p;
 }
 
-bool comeca_lugares_adiante(const indice& ind, const int* slots,
-                            const lugares_das_palavras& lugares, bool em_json,
-                            const plano_de_threads& plano) {
+bool comeca_lugares_adiante(const int* slots, int num_entradas, const lugares_das_palavras& lugares,
+                            bool em_json, const plano_de_threads& plano) {
   if (plano.num_auxiliares < 2 || !lugares_na_memoria(lugares)) return false;
-  if (!corta_em_pecas(ind, slots, lugares)) return false;
+  if (!corta_em_pecas(slots, num_entradas, lugares)) return false;
   adiante.lugares = &lugares;
   adiante.em_json = em_json;
   adiante.proxima.store(0, std::memory_order_relaxed);

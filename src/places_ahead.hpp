@@ -9,7 +9,6 @@
 
 #include "helper_thread.hpp"
 #include "word_places.hpp"
-#include "word_tables.hpp"
 
 /// The most bytes one place takes as the listing writes it (a line below
 /// 2^47, of 15 digits at most, and a column below 256), and the most its
@@ -27,15 +26,14 @@ char* escreve_lugar(char* p, long long lin, int col);
 char* escreve_lugares(char* p, const long long* lin, const int* col, int n, bool em_json,
                       bool primeiro);
 
-/// Begin making ahead the places of the entries of `ind`, in its order,
-/// as escreve_lugares writes them, the word of entry `e` being slot
-/// `slots[e]` (-1: none) of the places `lugares` (ended by
+/// Begin making ahead the places of `num_entradas` entries of a listing,
+/// in its order, as escreve_lugares writes them, the word of entry `e`
+/// being slot `slots[e]` (-1: none) of the places `lugares` (ended by
 /// termina_lugares), on the helpers of `plano` but its first, which the
 /// listing's writing takes. Returns false, having begun nothing, where the
 /// plan has no such helper or some places are in a temporary file.
-bool comeca_lugares_adiante(const indice& ind, const int* slots,
-                            const lugares_das_palavras& lugares, bool em_json,
-                            const plano_de_threads& plano);
+bool comeca_lugares_adiante(const int* slots, int num_entradas, const lugares_das_palavras& lugares,
+                            bool em_json, const plano_de_threads& plano);
 
 /// Copy to `p`, at most `max` bytes, the next bytes made ahead of the
 /// places of entry `entrada`, taken in order: every entry's after the one

@@ -279,7 +279,7 @@ resultado imprime_indice_com_lugares(const indice& ind, const lista_palavras* pa
     static int slots[MAX_PALAVRAS];  // the listing's own, one listing at a time
     for (int e = 0; e < ind.num_elem; ++e)
       slots[e] = busca_palavra(ind.entrada[e].palavra, *palavras);
-    l.adiante = comeca_lugares_adiante(ind, slots, *lugares, em_json, plano);
+    l.adiante = comeca_lugares_adiante(slots, ind.num_elem, *lugares, em_json, plano);
   }
   const resultado escrita = escreve_saida(saida, enche_listagem_com_lugares, &l, plano);
   if (l.adiante) termina_lugares_adiante(plano);

@@ -157,8 +157,8 @@ TEST(FormaComparada, NoTableCharacterEndsADecomposition) {
     // tables leave to the library: a word holding it is taken whole.
     utf8proc_uint8_t b[4];
     const auto bytes = utf8proc_encode_char(last, b);
-    const std::string word = "a" + std::string(reinterpret_cast<const char*>(b),
-                                               static_cast<std::size_t>(bytes));
+    const std::string word =
+        "a" + std::string(reinterpret_cast<const char*>(b), static_cast<std::size_t>(bytes));
     char out[MAX_FORMA + FOLGA];
     for (const modo_de_comparacao& m : {CAIXA, ACENTOS, AMBOS}) {
       EXPECT_EQ(forma_pelas_tabelas(word.data(), static_cast<int>(word.size()), m, out), -1)
@@ -259,8 +259,17 @@ TEST(PalavrasDeLetras, MapAgreesWithTheWordsOneAtATime) {
                           "\xc3",
                           "λ",
                           "\xd9\xa3",
-                          "\xe4\xb8\xad", "×", "÷", "²", "«", "ª", "ж", "\xd2\x83",
-                          "\xc3\x97\xcc\x81", "\x97", "\xb7"};
+                          "\xe4\xb8\xad",
+                          "×",
+                          "÷",
+                          "²",
+                          "«",
+                          "ª",
+                          "ж",
+                          "\xd2\x83",
+                          "\xc3\x97\xcc\x81",
+                          "\x97",
+                          "\xb7"};
   std::mt19937 rng(5);
   for (int k = 0; k < 20000; ++k) {
     std::string line;
@@ -307,19 +316,19 @@ std::string index_with(const modo_de_comparacao& m, const std::string& text,
                        const std::vector<std::string>& words, bool only_index,
                        const char* phrase = nullptr) {
   escolhe_comparacao(m);
-  const std::string path = testing::TempDir() + "texto_formas.txt";
-  std::FILE* t = std::fopen(path.c_str(), "wb");
+  // A file of this call's own: the tests run at once, each in a process.
+  std::FILE* t = std::tmpfile();
   std::fwrite(text.data(), 1, text.size(), t);
-  std::fclose(t);
+  std::fflush(t);
   auto lst = std::make_unique<lista_palavras>();
   lst->num_elem = 0;
   for (const std::string& w : words) std::strcpy(lst->palavras[lst->num_elem++], w.c_str());
   auto ind = std::make_unique<indice>();
   ind->num_elem = 0;
   std::FILE* out = std::tmpfile();
-  const int fd = open(path.c_str(), O_RDONLY);
+  const int fd = fileno(t);
+  lseek(fd, 0, SEEK_SET);
   criar_indice_fd(fd, "t", ind.get(), *lst, only_index ? nullptr : out);
-  close(fd);
   std::string s;
   for (int i = 0; i < ind->num_elem; ++i) {
     s += std::string(ind->entrada[i].palavra) + " " + std::to_string(ind->entrada[i].lin) + ":" +
@@ -331,7 +340,7 @@ std::string index_with(const modo_de_comparacao& m, const std::string& text,
     s += std::string("|") + cod;
   }
   std::fclose(out);
-  std::remove(path.c_str());
+  std::fclose(t);
   escolhe_comparacao(BYTES);
   return s;
 }
