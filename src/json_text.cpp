@@ -90,9 +90,33 @@ bool eh_utf8_valido(const char* p, std::size_t n) {
   return true;
 }
 
+namespace {
+
+// Whether none of the 16 bytes at `p` of a valid UTF-8 text needs an
+// escape: none below 0x20, no quote, no backslash. Bytes past ASCII need
+// none there (eh_simples_json, which also tells a text to check, counts
+// them as it counts those).
+bool bloco_sem_escape(const char* p) {
+#if INDEXADOR_SSE2
+  __m128i v;
+  std::memcpy(&v, p, sizeof v);
+  const __m128i abaixo = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);  // v <= 0x1F
+  const __m128i aspas = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+  const __m128i barra = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+  return _mm_movemask_epi8(_mm_or_si128(abaixo, _mm_or_si128(aspas, barra))) == 0;
+#else
+  for (int k = 0; k < 16; ++k) {
+    if (ESCAPES.como[static_cast<unsigned char>(p[k])] != 0) return false;
+  }
+  return true;
+#endif
+}
+
+}  // namespace
+
 char* escreve_escapado_json(char* p, const char* s, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
-    while (n - i >= 16 && eh_simples_json(s + i, 16)) {  // a plain block goes in whole
+    while (n - i >= 16 && bloco_sem_escape(s + i)) {  // a plain block goes in whole
       std::memcpy(p, s + i, 16);
       p += 16;
       i += 16;

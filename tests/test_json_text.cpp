@@ -37,6 +37,12 @@ TEST(EscreveTextoJson, StringsAndBytes) {
       {"\xf4\x90\x80\x80", "{\"bytes\":\"9JCAgA==\"}"},  // past U+10FFFF
       {"\x80x", "{\"bytes\":\"gHg=\"}"},                 // a stray continuation byte
       {"12345678\xc3\xa9", "\"12345678\xc3\xa9\""},      // past a block of eight ASCII bytes
+      // Blocks of 16 bytes past ASCII copied whole, then a quote, a control
+      // and a backslash inside the next blocks.
+      {"\xc3\xa7\xc3\xa3\xc3\xa9\xc3\xad\xc3\xb3\xc3\xba\xc3\xa2\xc3\xaa\xc3\xb4\xc3\xb5\"x\x1f\xc3"
+       "\xa0\\",
+       "\"\xc3\xa7\xc3\xa3\xc3\xa9\xc3\xad\xc3\xb3\xc3\xba\xc3\xa2\xc3\xaa\xc3\xb4\xc3\xb5\\\"x\\u0"
+       "01f\xc3\xa0\\\\\""},
   };
   for (const auto& c : cases) EXPECT_EQ(as_json(c.text), c.json) << c.text;
 }
@@ -75,8 +81,8 @@ TEST(EhSimplesJson, EveryByteAtEveryPlace) {
 // Every number of digits, at and beside each power of ten, against the C
 // library's own.
 TEST(EscreveDecimal, AtEveryPowerOfTen) {
-  std::vector<unsigned long long> values = {0, 1, 9, 10, 99, 100, 12345678, 99999999, 100000000,
-                                            (1ULL << 47) - 1, ~0ULL};
+  std::vector<unsigned long long> values = {
+      0, 1, 9, 10, 99, 100, 12345678, 99999999, 100000000, (1ULL << 47) - 1, ~0ULL};
   for (unsigned long long p = 10; p <= 10000000000000000000ULL / 10; p *= 10) {
     values.insert(values.end(), {p - 1, p, p + 1, p * 7 + 3});
   }
