@@ -147,6 +147,10 @@ struct listagem_com_lugares {
   bool adiante;      // the places are made ahead, and copied (places_ahead)
 };
 
+// The slot of each entry's word in the list, for a listing with places or
+// counts.
+int slots_da_listagem[MAX_PALAVRAS];  // NOLINT: the listing's own, one listing at a time
+
 // Places read from the cursor at once.
 constexpr int LUGARES_POR_LEITURA = 4096;
 long long lin_lidas[LUGARES_POR_LEITURA];  // NOLINT: the listing's own, one listing at a time
@@ -210,7 +214,7 @@ char* escreve_passo_da_entrada(listagem_com_lugares& l, char* p, const char* fim
   const palavra_indice& e = l.ind->entrada[l.proxima];
   if (!l.comecada) {
     l.comecada = true;
-    l.slot = l.todas || l.conta ? busca_palavra(e.palavra, *l.palavras) : -1;
+    l.slot = l.todas || l.conta ? slots_da_listagem[l.proxima] : -1;
     p = abre_entrada(l, e, p);
     if (!l.todas) return p;
     inicia_leitura(*l.lugares, l.slot, &l.cursor);
@@ -275,12 +279,13 @@ resultado imprime_indice_com_lugares(const indice& ind, const lista_palavras* pa
                                      bool em_json) {
   listagem_com_lugares l = {&ind, palavras, lugares, todas, conta, em_json, -1,   false,
                             -1,   {},       0,       0,     false, 0,       false};
-  if (todas && lugares != nullptr) {
-    static int slots[MAX_PALAVRAS];  // the listing's own, one listing at a time
+  if (todas || conta) {
+    // Each entry's word's slot, looked for once.
     for (int e = 0; e < ind.num_elem; ++e)
-      slots[e] = busca_palavra(ind.entrada[e].palavra, *palavras);
-    l.adiante = comeca_lugares_adiante(slots, ind.num_elem, *lugares, em_json, plano);
+      slots_da_listagem[e] = busca_palavra(ind.entrada[e].palavra, *palavras);
   }
+  if (todas && lugares != nullptr)
+    l.adiante = comeca_lugares_adiante(slots_da_listagem, ind.num_elem, *lugares, em_json, plano);
   const resultado escrita = escreve_saida(saida, enche_listagem_com_lugares, &l, plano);
   if (l.adiante) termina_lugares_adiante(plano);
   if (eh_falha(escrita)) return escrita;
