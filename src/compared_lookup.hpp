@@ -67,6 +67,11 @@ struct primeiros_16 {
           tam > 8 ? primeiros_bytes(inicio + 8, tam - 8) : 0};
 }
 
+/// Whether the word whose first bytes are `p` is ASCII.
+[[gnu::always_inline]] inline bool eh_ascii(primeiros_16 p) {
+  return ((p.x | p.y) & 0x8080808080808080U) == 0;
+}
+
 /// Whether the ASCII word of `tam` (1 to 8) bytes whose first bytes are
 /// `x` may be one of `nao_vistas`, a filter of compared forms: its form is
 /// its bytes, made small with -I.
@@ -93,6 +98,15 @@ struct primeiros_16 {
 int lembra_o_slot(const palavras_da_varredura& v, const char* inicio, int tam, primeiros_16 p,
                   palavras_da_varredura::lembrada* l);
 
+/// The slot of the list `v` looks up that holds the form of the word of
+/// `tam` (1 to 16) bytes at `inicio`, whose first bytes are `p`, or -1: as
+/// the memory of forms keeps it, found and kept there where it does not.
+[[gnu::always_inline]] inline int slot_pela_memoria(palavras_da_varredura* v, const char* inicio,
+                                                    int tam, primeiros_16 p) {
+  palavras_da_varredura::lembrada& l = v->lembradas[lugar_na_memoria(p, tam)];
+  return guarda(l, p, tam) ? l.slot : lembra_o_slot(*v, inicio, tam, p, &l);
+}
+
 /// Whether the word of `tam` bytes at `inicio` (FOLGA readable bytes past
 /// it) may come to something in oferece_comparada for `v`: a word of at
 /// most 16 bytes and past ASCII is looked up in the memory of forms, and
@@ -103,14 +117,12 @@ int lembra_o_slot(const palavras_da_varredura& v, const char* inicio, int tam, p
                                                       int tam) {
   if (tam > 16) return true;
   const primeiros_16 p = primeiros_16_de(inicio, tam);
-  if (((p.x | p.y) & 0x8080808080808080U) == 0) return true;
-  palavras_da_varredura::lembrada& l = v->lembradas[lugar_na_memoria(p, tam)];
-  return (guarda(l, p, tam) ? l.slot : lembra_o_slot(*v, inicio, tam, p, &l)) >= 0;
+  if (eh_ascii(p)) return true;
+  return slot_pela_memoria(v, inicio, tam, p) >= 0;
 }
 
 [[gnu::always_inline]] inline void oferece_comparada(palavras_da_varredura* v, const char* inicio,
                                                      int tam, long long lin, int col) {
-  constexpr std::uint64_t ALTOS = 0x8080808080808080U;
   const modo_de_comparacao& m = comparacao_escolhida();
   if (!compara_formas(m)) {  // -L alone: words compared by their bytes
     if (pode_ser_nao_vista(v->nao_vistas, inicio, tam)) [[unlikely]]
@@ -124,7 +136,7 @@ int lembra_o_slot(const palavras_da_varredura& v, const char* inicio, int tam, p
   const primeiros_16 p = primeiros_16_de(inicio, tam);
   // Most words are ASCII: their form is their own bytes, made small with
   // -I, and the filter is asked of it at once.
-  if (((p.x | p.y) & ALTOS) == 0) {
+  if (eh_ascii(p)) {
     if (ascii_pode_ser_nao_vista(v->nao_vistas, p.x, tam)) [[unlikely]] {
       oferece_forma_curta(v, m.ignora_caixa ? minusculas_de_8(p.x) : p.x,
                           m.ignora_caixa ? minusculas_de_8(p.y) : p.y, tam, lin, col);
@@ -132,8 +144,7 @@ int lembra_o_slot(const palavras_da_varredura& v, const char* inicio, int tam, p
     return;
   }
   // Any other: what its form came to the last time it was met.
-  palavras_da_varredura::lembrada& l = v->lembradas[lugar_na_memoria(p, tam)];
-  const int slot = guarda(l, p, tam) ? l.slot : lembra_o_slot(*v, inicio, tam, p, &l);
+  const int slot = slot_pela_memoria(v, inicio, tam, p);
   if (slot >= 0) [[unlikely]]
     oferece_o_slot(v, slot, lin, col);
 }

@@ -232,12 +232,11 @@ void prepara_a_parte(partes_do_indice* p, int fd, int k, int fim, const lista_pa
 }
 
 // Cut the text open at `fd`, from `inicio`, into at most `maximo` parts for
-// `p`, their places kept where `lugares` keeps them. Returns the parts:
-// fewer than 3 where it is not worth its threads.
+// `p`, their places kept where `lugares` keeps them. Returns the parts.
 int corta_para_as_partes(partes_do_indice* p, int fd, long long inicio, int maximo,
                          lugares_das_palavras* lugares) {
   p->lugares_do_texto = lugares;
-  p->n = maximo < 3 ? 1 : corta_em_partes(fd, inicio, maximo, p->cortes);
+  p->n = corta_em_partes(fd, inicio, maximo, p->cortes);
   return p->n;
 }
 
@@ -323,11 +322,12 @@ bool indexa_em_muitas_partes(leitor_linhas& leitor, const lista_palavras& palavr
                              lugares_das_palavras* lugares) {
   partes_do_indice& p = as_partes;
   const int maximo = std::min(plano.num_auxiliares + 1, MAX_PARTES);
-  if (corta_para_as_partes(&p, leitor.fd, lseek(leitor.fd, 0, SEEK_CUR), maximo, lugares) < 3)
+  // Fewer than three parts are not worth their threads.
+  if (maximo < 3 ||
+      corta_para_as_partes(&p, leitor.fd, lseek(leitor.fd, 0, SEEK_CUR), maximo, lugares) < 3)
     return false;
   const lista_palavras& comparadas = formas_para_comparar(palavras);
   const varredura_de_parte varre = varredura_escolhida<CARACTERES>();
-  p.primeira_entregue = 1;
   entrega_as_partes(&p, leitor.fd, 1, 0, plano, comparadas, varre);
   // The first part by the caller, with the text's own reader, after the
   // helpers have theirs (a part left over was scanned meanwhile).
@@ -423,8 +423,7 @@ bool comeca_ao_lado(int fd, long long inicio, const lista_palavras& palavras,
   const int maximo = std::min(plano.num_auxiliares - 1, MAX_PARTES);
   struct stat st = {};
   if (maximo < 1 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  p.lugares_do_texto = lugares;
-  p.n = corta_em_partes(fd, inicio, maximo, p.cortes);
+  corta_para_as_partes(&p, fd, inicio, maximo, lugares);
   entrega_as_partes(&p, fd, 0, 1, plano, formas_para_comparar(palavras),
                     varredura_escolhida<CARACTERES>());
   return true;
@@ -446,9 +445,8 @@ int termina_indice_ao_lado(const lista_palavras& palavras, const plano_de_thread
   texto.erro = 0;
   junta_as_partes(&p, plano, &texto, false);
   if (!usa || fim != p.cortes[p.n]) {
-    for (int k = 1; k <= ultima_parte(p); ++k) {
-      if (p.partes[k].lugares != nullptr) libera_lugares(p.partes[k].lugares);
-    }
+    // The parts' places follow the first's, or were given back where the
+    // text ended before them.
     if (p.lugares_do_texto != nullptr) {
       libera_lugares(p.lugares_do_texto);  // and what follows it
       inicia_lugares(p.lugares_do_texto, p.lugares_do_texto->guarda_lugares);

@@ -166,8 +166,7 @@ template <bool POR_FORMA>
   if constexpr (POR_FORMA) {
     if (tam > 16) return true;
     const primeiros_16 b = primeiros_16_de(p, tam);
-    return ((b.x | b.y) & 0x8080808080808080U) != 0 ||
-           ascii_pode_ser_nao_vista(nao_vistas, b.x, tam);
+    return !eh_ascii(b) || ascii_pode_ser_nao_vista(nao_vistas, b.x, tam);
   } else {
     return pode_ser_nao_vista(nao_vistas, p, tam);
   }

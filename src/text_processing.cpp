@@ -506,8 +506,8 @@ resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
   // columns are counted in bytes.
   // Where words are compared by forms and the text can be read again, the
   // report is made without a lookup, and the index by its own scan, in
-  // parts on every processor: the forms cost less there than in the
-  // report's one pass.
+  // parts, beside the report's where the plan has helpers for both: the
+  // forms cost less there than in the report's one pass.
   resultado escrita = FEITO;
   const bool com_relatorio = saida != nullptr;
   const long long reler =
@@ -515,8 +515,6 @@ resultado criar_indice_fd(int fd, const char* nome, indice* indice_palavras,
   const busca_das_palavras busca = reler >= 0                                  ? SO_AS_LINHAS
                                    : muda_a_comparacao(comparacao_escolhida()) ? COMPARANDO
                                                                                : POR_BYTES;
-  // The index's scan runs beside the report's where the plan has helpers
-  // for both.
   const bool ao_lado = busca == SO_AS_LINHAS && grafico == nullptr &&
                        comeca_indice_ao_lado(fd, reler, palavras, em_caracteres, plano, lugares);
   if (!com_relatorio) {

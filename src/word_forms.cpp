@@ -170,28 +170,6 @@ int ponto_de_2_ou_3(const unsigned char* p, int resta, int* n) {
   return static_cast<int>(cp);
 }
 
-}  // namespace
-
-int forma_ascii(const char* palavra, int tam, const modo_de_comparacao& m, char* forma) {
-  constexpr std::uint64_t ALTOS = 0x8080808080808080U;
-  int k = 0;
-  for (; k + 8 <= tam; k += 8) {
-    std::uint64_t x;
-    std::memcpy(&x, palavra + k, sizeof x);
-    if ((x & ALTOS) != 0) return 0;
-    if (m.ignora_caixa) x = minusculas_de_8(x);
-    std::memcpy(forma + k, &x, sizeof x);
-  }
-  for (; k < tam; ++k) {
-    const auto b = static_cast<unsigned char>(palavra[k]);
-    if (b >= 0x80) return 0;
-    forma[k] = m.ignora_caixa ? MINUSCULAS.c[b] : static_cast<char>(b);
-  }
-  return tam;
-}
-
-namespace {
-
 // The run of ASCII at `p`, of the `resta` bytes left of a word, as forms
 // are made of it (made small with `caixa`), into `forma`: eight bytes at a
 // time where the word has them, the bytes written past the run to be
@@ -214,6 +192,18 @@ int corrida_ascii(const char* p, int resta, bool caixa, char* forma) {
   std::memcpy(forma, &f, sizeof f);
   return altos == 0 ? 8 : antes_do_alto / 8;
 }
+
+}  // namespace
+
+int forma_ascii(const char* palavra, int tam, const modo_de_comparacao& m, char* forma) {
+  for (int k = 0; k < tam;) {
+    if (static_cast<unsigned char>(palavra[k]) >= 0x80) return 0;
+    k += corrida_ascii(palavra + k, tam - k, m.ignora_caixa, forma + k);
+  }
+  return tam;
+}
+
+namespace {
 
 // The form of the character `cp` (U+0080 to U+FFFF) under `m`, from the
 // table `tabela` of `m`, made there the first time.

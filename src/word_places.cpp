@@ -48,20 +48,29 @@ struct cabecalho_de_bloco {
 };
 constexpr long long TAM_CABECALHO = sizeof(cabecalho_de_bloco);
 
+// The places `de` to `ate` of the table of `l` counted by slot into `conta`.
+void conta_os_slots(const lugares_das_palavras& l, int de, int ate, std::uint32_t* conta) {
+  std::memset(conta, 0, MAX_PALAVRAS * sizeof conta[0]);
+  for (int i = de; i < ate; ++i) ++conta[slot_de(l.anotados[i])];
+}
+
+// The places `de` to `ate` of the table of `l` put into `ordenados`, each
+// where `onde` says its slot's next goes, in the order met.
+void espalha_pelos_slots(const lugares_das_palavras& l, int de, int ate, std::uint32_t* onde) {
+  for (int i = de; i < ate; ++i) l.ordenados[onde[slot_de(l.anotados[i])]++] = l.anotados[i];
+}
+
 // Sort the table into `ordenados` by slot, keeping the order met within
 // each slot: count, then place each where its slot's run begins.
 void ordena_tabela(lugares_das_palavras* l) {
-  const std::uint64_t* const anotados = l->anotados;
-  std::uint32_t inicio[MAX_PALAVRAS] = {};
-  std::memset(l->ultimo_bloco, 0, sizeof l->ultimo_bloco);
-  for (int i = 0; i < l->na_memoria; ++i) ++l->ultimo_bloco[slot_de(anotados[i])];
+  conta_os_slots(*l, 0, l->na_memoria, l->ultimo_bloco);
+  std::uint32_t inicio[MAX_PALAVRAS];
   std::uint32_t soma = 0;
   for (int s = 0; s < MAX_PALAVRAS; ++s) {
     inicio[s] = soma;
     soma += l->ultimo_bloco[s];
   }
-  for (int i = 0; i < l->na_memoria; ++i)
-    l->ordenados[inicio[slot_de(anotados[i])]++] = anotados[i];
+  espalha_pelos_slots(*l, 0, l->na_memoria, inicio);
 }
 
 // Move all `tam` bytes at offset `onde` of the file, `passo(feito, resta,
@@ -245,20 +254,13 @@ int comeco_do_pedaco(int k) {
 
 void conta_o_pedaco(void* arg) {
   const int k = *static_cast<const int*>(arg);
-  std::uint32_t* conta = a_ordenacao.onde[k];
-  std::memset(conta, 0, sizeof a_ordenacao.onde[k]);
-  const std::uint64_t* anotados = a_ordenacao.l->anotados;
-  for (int i = comeco_do_pedaco(k), fim = comeco_do_pedaco(k + 1); i < fim; ++i)
-    ++conta[slot_de(anotados[i])];
+  conta_os_slots(*a_ordenacao.l, comeco_do_pedaco(k), comeco_do_pedaco(k + 1), a_ordenacao.onde[k]);
 }
 
 void espalha_o_pedaco(void* arg) {
   const int k = *static_cast<const int*>(arg);
-  std::uint32_t* onde = a_ordenacao.onde[k];
-  const std::uint64_t* anotados = a_ordenacao.l->anotados;
-  std::uint64_t* ordenados = a_ordenacao.l->ordenados;
-  for (int i = comeco_do_pedaco(k), fim = comeco_do_pedaco(k + 1); i < fim; ++i)
-    ordenados[onde[slot_de(anotados[i])]++] = anotados[i];
+  espalha_pelos_slots(*a_ordenacao.l, comeco_do_pedaco(k), comeco_do_pedaco(k + 1),
+                      a_ordenacao.onde[k]);
 }
 
 // `tarefa` for every piece: the first here, each other on a helper of

@@ -138,7 +138,6 @@ struct listagem_com_lugares {
   bool em_json;   // each entry a JSON object, and no heading
   int proxima;    // the entry being listed, or -1 before the heading
   bool comecada;  // its word is out
-  int slot;       // its word's first slot in the list, once it is begun
   leitura_de_lugares cursor;
   int lidos;  // places read from the cursor, and of them the next to write
   int escritos;
@@ -214,10 +213,9 @@ char* escreve_passo_da_entrada(listagem_com_lugares& l, char* p, const char* fim
   const palavra_indice& e = l.ind->entrada[l.proxima];
   if (!l.comecada) {
     l.comecada = true;
-    l.slot = l.todas || l.conta ? slots_da_listagem[l.proxima] : -1;
     p = abre_entrada(l, e, p);
     if (!l.todas) return p;
-    inicia_leitura(*l.lugares, l.slot, &l.cursor);
+    if (!l.adiante) inicia_leitura(*l.lugares, slots_da_listagem[l.proxima], &l.cursor);
     l.lidos = l.escritos = 0;
     l.algum_lugar = false;
   }
@@ -232,8 +230,9 @@ char* escreve_passo_da_entrada(listagem_com_lugares& l, char* p, const char* fim
     if (l.em_json) *p++ = ']';
   }
   if (l.conta) {
+    const int slot = slots_da_listagem[l.proxima];
     const auto total =
-        static_cast<unsigned long long>(l.slot >= 0 ? total_de_lugares(*l.lugares, l.slot) : 0);
+        static_cast<unsigned long long>(slot >= 0 ? total_de_lugares(*l.lugares, slot) : 0);
     p = l.em_json ? copia_bytes(p, ",\"total\":") : copia_bytes(p, " total:");
     p = escreve_decimal(p, total);
   }
@@ -277,8 +276,8 @@ resultado imprime_indice_com_lugares(const indice& ind, const lista_palavras* pa
                                      const lugares_das_palavras* lugares, bool todas, bool conta,
                                      std::FILE* saida, const plano_de_threads& plano,
                                      bool em_json) {
-  listagem_com_lugares l = {&ind, palavras, lugares, todas, conta, em_json, -1,   false,
-                            -1,   {},       0,       0,     false, 0,       false};
+  listagem_com_lugares l = {&ind,  palavras, lugares, todas, conta, em_json, -1,
+                            false, {},       0,       0,     false, 0,       false};
   if (todas || conta) {
     // Each entry's word's slot, looked for once.
     for (int e = 0; e < ind.num_elem; ++e)
