@@ -101,13 +101,18 @@ bool espera_por(const std::atomic<int>& a, int v, bool paravel) {
   }
 }
 
-// Make piece `i` into its buffer, with `l` to read its places into.
+// Make piece `i` into its buffer, with `l` to read its places into: read
+// on from part to part until the piece has them all.
 void faz_peca(int i, lidos_do_ajudante& l) {
   const peca& pc = adiante.pecas[i];
   leitura_de_lugares c;
   inicia_leitura_na_parte(*adiante.lugares, pc.parte, pc.slot, pc.desde, &c);
   int erro = 0;
-  const int n = std::max(le_lugares(&c, l.lin, l.col, pc.quantos, &erro), 0);  // all in memory
+  int n = 0;
+  for (int lidos = 0; n < pc.quantos; n += lidos) {  // all in memory: no read fails
+    lidos = le_lugares(&c, l.lin + n, l.col + n, pc.quantos - n, &erro);
+    if (lidos <= 0) break;
+  }
   const int b = i % ANEL;
   char* const inicio = adiante.texto[b];
   const char* fim = escreve_lugares(inicio, l.lin, l.col, n, adiante.em_json, pc.primeira);
@@ -128,26 +133,35 @@ void faz_pecas(void* arg) {
   }
 }
 
+// The pieces of entry `e`, of the word of slot `slot`, from `n` on: its
+// places in the order of the text, cut every LUGARES_POR_PECA whatever the
+// parts, each piece beginning where its first place is. Returns the
+// pieces' end, or -1 where they are more than the table holds.
+int corta_a_entrada(int e, int slot, const lugares_das_palavras& lugares, int partes, int n) {
+  long long todos = 0;
+  for (int k = 0; k < partes; ++k) todos += lugares_da_parte(lugares, k, slot);
+  int k = 0;
+  long long antes = 0;  // the places of the parts before part k
+  for (long long g = 0; g < todos; g += LUGARES_POR_PECA) {
+    while (g - antes >= lugares_da_parte(lugares, k, slot))
+      antes += lugares_da_parte(lugares, k++, slot);
+    if (n == MAX_PECAS) return -1;
+    const auto quantos = static_cast<int>(std::min<long long>(LUGARES_POR_PECA, todos - g));
+    adiante.pecas[n++] = {e, k, slot, static_cast<int>(g - antes), quantos, g == 0};
+  }
+  return n;
+}
+
 // Cut the places of each entry into pieces, in the listing's order.
 // False where they are more than the pieces' table holds.
 bool corta_em_pecas(const int* slots, int num_entradas, const lugares_das_palavras& lugares) {
   const int partes = partes_dos_lugares(lugares);
   int n = 0;
-  for (int e = 0; e < num_entradas; ++e) {
-    if (slots[e] < 0) continue;
-    bool primeira = true;
-    for (int k = 0; k < partes; ++k) {
-      const long long total = lugares_da_parte(lugares, k, slots[e]);
-      for (long long d = 0; d < total; d += LUGARES_POR_PECA) {
-        if (n == MAX_PECAS) return false;
-        const auto quantos = static_cast<int>(std::min<long long>(LUGARES_POR_PECA, total - d));
-        adiante.pecas[n++] = {e, k, slots[e], static_cast<int>(d), quantos, primeira};
-        primeira = false;
-      }
-    }
+  for (int e = 0; e < num_entradas && n >= 0; ++e) {
+    if (slots[e] >= 0) n = corta_a_entrada(e, slots[e], lugares, partes, n);
   }
-  adiante.num_pecas = n;
-  return true;
+  adiante.num_pecas = std::max(n, 0);
+  return n >= 0;
 }
 
 }  // namespace

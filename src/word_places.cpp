@@ -230,6 +230,22 @@ void abre_espaco(lugares_das_palavras* l) {
   l->na_memoria = ficam;
 }
 
+// The places of a page of memory: the sorted table's pages are touched a
+// page at a time as the table fills, so that the kernel gives them while
+// the text is scanned rather than when the table is sorted after it.
+constexpr int LUGARES_POR_PAGINA = 4096 / sizeof(std::uint64_t);
+
+// The table has reached its limit: make room where it is full, and touch
+// the sorted table's next page where it has reached it.
+void passa_do_limite(lugares_das_palavras* l) {
+  if (l->na_memoria == l->capacidade) abre_espaco(l);
+  if (l->guarda_lugares && l->na_memoria == l->tocados && l->tocados < l->capacidade) {
+    l->ordenados[l->tocados] = 0;
+    l->tocados += LUGARES_POR_PAGINA;
+  }
+  l->limite = l->na_memoria < l->tocados ? std::min(l->tocados, l->capacidade) : l->capacidade;
+}
+
 // The sorting of a table in pieces at once, one per processor of a plan:
 // each piece's places counted by slot, then each piece's put where its
 // slot's run has room for it after the pieces before, so that each slot's
@@ -313,6 +329,8 @@ void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares, int parte, int
   const int da_parte = MAX_LUGARES_NA_MEMORIA / std::clamp(partes, 1, MAX_PARTES_DOS_LUGARES);
   // Only counted, the places need no more room than the last ones.
   l->capacidade = guarda_lugares ? std::min(capacidade_pedida, da_parte) : MENOR_PARTE;
+  l->limite = 0;
+  l->tocados = 0;
   l->fd = -1;
   l->tam_arquivo = 0;
   l->erro = 0;
@@ -327,7 +345,7 @@ void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares, int parte, int
 
 void anota_lugar(lugares_das_palavras* l, int slot, long long lin, int col) {
   ++l->total[slot];
-  if (l->na_memoria == l->capacidade) abre_espaco(l);
+  if (l->na_memoria == l->limite) passa_do_limite(l);
   l->anotados[l->na_memoria] = empacota(lin, col, slot);
   ++l->na_memoria;
 }

@@ -31,6 +31,8 @@ struct lugares_das_palavras {
   long long total[MAX_PALAVRAS];             ///< places of each list slot, met so far
   int na_memoria;                            ///< places in the table, not yet in the file
   int capacidade;                            ///< places the table takes before it goes to the file
+  int limite;                                ///< the places at which noting one steps aside
+  int tocados;                               ///< the sorted table's places paged in
   int fd;                                    ///< the temporary file, or -1 while none was needed
   long long tam_arquivo;                     ///< bytes written to it
   int erro;                                  ///< the errno of the first failure of the file, or 0

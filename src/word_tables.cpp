@@ -10,6 +10,7 @@
 #include "messages.hpp"
 #include "places_ahead.hpp"
 #include "report_writer.hpp"
+#include "word_tables_lookup.hpp"
 
 namespace {
 
@@ -150,6 +151,24 @@ struct listagem_com_lugares {
 // counts.
 int slots_da_listagem[MAX_PALAVRAS];  // NOLINT: the listing's own, one listing at a time
 
+// The bytes the first buffer of a listing holds at most.
+constexpr std::size_t PRIMEIRO_BUFFER = std::size_t{64} * 1024;
+static_assert(PRIMEIRO_BUFFER <= TAM_SAIDA && PRIMEIRO_BUFFER > 2 * MAX_LINHA_DA_LISTAGEM,
+              "the first buffer holds a few lines");
+
+// Each entry's word's slot in `palavras`, looked for once, through a hash
+// table of the list: compared with every slot, 256 entries would take tens
+// of thousands of comparisons.
+void acha_os_slots(const indice& ind, const lista_palavras& palavras) {
+  static tabela_hash_lista tabela;
+  monta_tabela_hash(palavras, &tabela);
+  char palavra[TAM_TEXTO + FOLGA] = {};  // read eight bytes at a time
+  for (int e = 0; e < ind.num_elem; ++e) {
+    const std::size_t tam = copia_palavra(palavra, ind.entrada[e].palavra);
+    slots_da_listagem[e] = slot_na_tabela_hash(tabela, palavras, palavra, static_cast<int>(tam));
+  }
+}
+
 // Places read from the cursor at once.
 constexpr int LUGARES_POR_LEITURA = 4096;
 long long lin_lidas[LUGARES_POR_LEITURA];  // NOLINT: the listing's own, one listing at a time
@@ -214,10 +233,13 @@ char* escreve_passo_da_entrada(listagem_com_lugares& l, char* p, const char* fim
   if (!l.comecada) {
     l.comecada = true;
     p = abre_entrada(l, e, p);
-    if (!l.todas) return p;
-    if (!l.adiante) inicia_leitura(*l.lugares, slots_da_listagem[l.proxima], &l.cursor);
+    if (l.todas && !l.adiante) inicia_leitura(*l.lugares, slots_da_listagem[l.proxima], &l.cursor);
     l.lidos = l.escritos = 0;
     l.algum_lugar = false;
+    // What follows in a step of its own: the word may have taken the room
+    // of this one, and a step with no room to read a place would end the
+    // entry as if it had none.
+    return p;
   }
   if (l.todas && l.adiante) {
     bool acabou = false;
@@ -246,7 +268,10 @@ char* escreve_passo_da_entrada(listagem_com_lugares& l, char* p, const char* fim
 std::size_t enche_listagem_com_lugares(void* contexto, char* dados, bool* acabou) {
   listagem_com_lugares& l = *static_cast<listagem_com_lugares*>(contexto);
   char* p = dados;
-  const char* fim = dados + TAM_SAIDA;
+  // The first buffer is a small one, so that the writing begins while the
+  // rest is made: a long listing's first buffer otherwise waits for the
+  // places to be read and made.
+  const char* fim = dados + (l.proxima < 0 ? PRIMEIRO_BUFFER : TAM_SAIDA);
   if (l.proxima < 0) {
     if (!l.em_json) {
       p = copia_bytes(p, LINHA_REGRA);
@@ -278,11 +303,7 @@ resultado imprime_indice_com_lugares(const indice& ind, const lista_palavras* pa
                                      bool em_json) {
   listagem_com_lugares l = {&ind,  palavras, lugares, todas, conta, em_json, -1,
                             false, {},       0,       0,     false, 0,       false};
-  if (todas || conta) {
-    // Each entry's word's slot, looked for once.
-    for (int e = 0; e < ind.num_elem; ++e)
-      slots_da_listagem[e] = busca_palavra(ind.entrada[e].palavra, *palavras);
-  }
+  if (todas || conta) acha_os_slots(ind, *palavras);
   if (todas && lugares != nullptr)
     l.adiante = comeca_lugares_adiante(slots_da_listagem, ind.num_elem, *lugares, em_json, plano);
   const resultado escrita = escreve_saida(saida, enche_listagem_com_lugares, &l, plano);

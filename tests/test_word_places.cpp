@@ -104,21 +104,24 @@ TEST(Lugares, TheTemporaryFileGivesWhatTheTableGives) {
 
 // A text in as many parts as there are processors, each keeping its
 // places in its share of the memory or, made small, in a file of its own:
-// the same listing as one scan.
+// the same listing as one scan, text or JSON (made ahead, a word's pieces
+// running on from part to part).
 TEST(Lugares, PartsGiveWhatOneScanGives) {
   const auto words = list_of({"the", "cat", "coração", "a", "never"});
   const std::string text = text_of(120000, 4);  // some 3 MB: three parts or more
-  const listed one_scan = scan_and_list(text, *words, false);
   const plano_de_threads plano = planeja_threads(MAX_AJUDANTES);
-  const listed in_parts = scan_and_list(text, *words, false, plano);
-  limita_lugares_na_memoria(2 * LUGARES_DESFEITOS);
-  const listed in_files = scan_and_list(text, *words, false, plano);
-  limita_lugares_na_memoria(MAX_LUGARES_NA_MEMORIA);
+  for (bool json : {false, true}) {
+    const listed one_scan = scan_and_list(text, *words, false, UM_PROCESSADOR, json);
+    const listed in_parts = scan_and_list(text, *words, false, plano, json);
+    limita_lugares_na_memoria(2 * LUGARES_DESFEITOS);
+    const listed in_files = scan_and_list(text, *words, false, plano, json);
+    limita_lugares_na_memoria(MAX_LUGARES_NA_MEMORIA);
+    EXPECT_FALSE(in_parts.spilled);
+    EXPECT_TRUE(in_files.spilled);
+    EXPECT_TRUE(in_parts.listing == one_scan.listing) << "json " << json;
+    EXPECT_TRUE(in_files.listing == one_scan.listing) << "json " << json;
+  }
   encerra_threads(plano);
-  EXPECT_FALSE(in_parts.spilled);
-  EXPECT_TRUE(in_files.spilled);
-  EXPECT_TRUE(in_parts.listing == one_scan.listing);
-  EXPECT_TRUE(in_files.listing == one_scan.listing);
 }
 
 // The places sorted in pieces and made ahead by the helpers, text or JSON,
@@ -135,6 +138,29 @@ TEST(Lugares, MadeAheadGiveWhatTheListingMakes) {
     EXPECT_TRUE(ahead.listing == alone.listing) << "json " << json;
   }
   encerra_threads(plano);
+}
+
+// A word whose entry begins near the end of one of the listing's buffers,
+// after a word of many places: its places are all listed, text or JSON.
+// The first word's places are many more or fewer from text to text, so
+// that the second's entry begins at every point near the end of the first
+// buffer.
+TEST(Lugares, AnEntryBegunAtTheEndOfABufferKeepsItsPlaces) {
+  const std::string longa(200, 'z');  // listed after "a"
+  const auto words = list_of({"a", longa.c_str()});
+  for (bool json : {false, true}) {
+    for (int n = 1500; n < 6000; n += 7) {
+      std::string text;
+      for (int i = 0; i < n; ++i) text += "a\n";
+      text += longa + "\n";
+      const listed r = scan_and_list(text, *words, false, UM_PROCESSADOR, json);
+      const std::string esperado = json
+                                       ? longa + "\",\"lin\":" + std::to_string(n + 1) +
+                                             ",\"col\":1,\"lugares\":[[" + std::to_string(n + 1)
+                                       : longa + " lin:" + std::to_string(n + 1) + " col:1 total:1";
+      ASSERT_NE(r.listing.find(esperado), std::string::npos) << "json " << json << ", n " << n;
+    }
+  }
 }
 
 TEST(Lugares, ATemporaryFileThatCannotBeMadeIsAnError) {
