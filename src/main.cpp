@@ -275,7 +275,7 @@ int imprime_indice_e_frases(const opcoes& op, const indice& indice_palavras,
     escrita = imprime_indice_com_lugares(indice_palavras, nullptr, nullptr, false, false, stdout,
                                          plano, op.em_json);
   } else {
-    const resultado guardados = termina_lugares(lugares, plano);
+    const resultado guardados = termina_lugares(lugares);
     if (!eh_falha(guardados)) {
       escrita = imprime_indice_com_lugares(indice_palavras, &palavras, lugares, op.todas, op.conta,
                                            stdout, plano, op.em_json);

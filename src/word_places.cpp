@@ -1,5 +1,5 @@
-// The places of the important words: the table, its sorting by word, and
-// the temporary file it goes to when full.
+// The places of the important words: each word's in blocks of its own in
+// memory, and the temporary file they go to when the memory is full.
 #include "word_places.hpp"
 
 #include <fcntl.h>
@@ -15,63 +15,51 @@
 
 namespace {
 
-// The memory of places, in static storage, shared among the scans of one
-// run: the places as met, the slot of each, and the same places sorted by
-// slot (each slot's in the order met).
-std::uint64_t anotados_de_todos[MAX_LUGARES_NA_MEMORIA];  // NOLINT: the program's, one share a scan
-std::uint64_t ordenados_de_todos[MAX_LUGARES_NA_MEMORIA];  // NOLINT: the same
-int capacidade_pedida = MAX_LUGARES_NA_MEMORIA;            // NOLINT: set only by the tests
+// A block of the memory: the line its places are counted from, how many
+// it holds (for a word's last block, once the scan's keeping has ended or
+// its places are counted: its ponta says where they end meanwhile), and
+// the blocks of the same word before and after it.
+struct bloco_de_lugares {
+  long long base;
+  int n;
+  int seguinte;  // -1: the word's last
+  int anterior;  // -1: the word's first
+};
 
-// The least share: room for the places a scan may take back.
-constexpr int MENOR_PARTE = 2 * LUGARES_DESFEITOS;
-static_assert(MAX_LUGARES_NA_MEMORIA / MAX_PARTES_DOS_LUGARES >= MENOR_PARTE,
-              "every scan gets its least");
+constexpr int NUM_BLOCOS = MAX_LUGARES_NA_MEMORIA / LUGARES_POR_BLOCO;
+
+// A place in a block: its line past the block's base above the low 8 bits,
+// its column in them. A place past this many lines takes a new block.
+constexpr long long MAX_DESLOCAMENTO = 1LL << 24;
+
+// The memory of places, in static storage, shared among the scans of one
+// run, each taking a share of the blocks.
+bloco_de_lugares blocos[NUM_BLOCOS];                              // NOLINT: the program's
+std::uint32_t lugares_dos_blocos[NUM_BLOCOS][LUGARES_POR_BLOCO];  // NOLINT: the same
+
+// The least share: the blocks of the places that stay in memory when the
+// rest goes to the file, those of a line, each of another word at worst,
+// and one more.
+constexpr int MENOR_PARTE = LUGARES_DESFEITOS + 1;
+static_assert(NUM_BLOCOS / MAX_PARTES_DOS_LUGARES >= MENOR_PARTE, "every scan gets its least");
+int blocos_pedidos = NUM_BLOCOS;  // NOLINT: set only by the tests
 
 static_assert(MAX_PALAVRAS <= 256, "a slot fits in a byte");
 
-// A place as kept: its line above the low 16 bits, its column in the high
-// 8 of them, its word's slot in the low 8.
+// A place as the file keeps it: its line above the low 16 bits, its column
+// in the high 8 of them, its word's slot in the low 8.
 std::uint64_t empacota(long long lin, int col, int slot) {
   return static_cast<std::uint64_t>(lin) << 16 |
          std::uint64_t{static_cast<std::uint8_t>(col)} << 8 | static_cast<std::uint8_t>(slot);
 }
 
-unsigned slot_de(std::uint64_t lugar) {
-  return static_cast<unsigned>(lugar & 0xFFU);
-}
-
 // A block of the file: how many places of each slot it holds, then the
-// places, sorted by slot. The blocks follow one another in the order of
-// the text.
+// places, grouped by slot, each slot's in the order met. The blocks follow
+// one another in the order of the text.
 struct cabecalho_de_bloco {
   std::uint32_t por_slot[MAX_PALAVRAS];
 };
 constexpr long long TAM_CABECALHO = sizeof(cabecalho_de_bloco);
-
-// The places `de` to `ate` of the table of `l` counted by slot into `conta`.
-void conta_os_slots(const lugares_das_palavras& l, int de, int ate, std::uint32_t* conta) {
-  std::memset(conta, 0, MAX_PALAVRAS * sizeof conta[0]);
-  for (int i = de; i < ate; ++i) ++conta[slot_de(l.anotados[i])];
-}
-
-// The places `de` to `ate` of the table of `l` put into `ordenados`, each
-// where `onde` says its slot's next goes, in the order met.
-void espalha_pelos_slots(const lugares_das_palavras& l, int de, int ate, std::uint32_t* onde) {
-  for (int i = de; i < ate; ++i) l.ordenados[onde[slot_de(l.anotados[i])]++] = l.anotados[i];
-}
-
-// Sort the table into `ordenados` by slot, keeping the order met within
-// each slot: count, then place each where its slot's run begins.
-void ordena_tabela(lugares_das_palavras* l) {
-  conta_os_slots(*l, 0, l->na_memoria, l->ultimo_bloco);
-  std::uint32_t inicio[MAX_PALAVRAS];
-  std::uint32_t soma = 0;
-  for (int s = 0; s < MAX_PALAVRAS; ++s) {
-    inicio[s] = soma;
-    soma += l->ultimo_bloco[s];
-  }
-  espalha_pelos_slots(*l, 0, l->na_memoria, inicio);
-}
 
 // Move all `tam` bytes at offset `onde` of the file, `passo(feito, resta,
 // onde)` moving some of them (pwrite or pread, as ssize_t), each after an
@@ -136,23 +124,197 @@ int cria_temporario(int* erro) {
   return fd;
 }
 
-// The table, sorted, to the end of the file as one block; the table is
-// then empty. On a failure, the first reason is kept.
-void despeja_tabela(lugares_das_palavras* l) {
-  if (l->na_memoria == 0) return;
-  if (l->erro == 0 && l->fd < 0) l->fd = cria_temporario(&l->erro);
-  if (l->erro == 0) {
-    ordena_tabela(l);
-    cabecalho_de_bloco c;
-    std::memcpy(c.por_slot, l->ultimo_bloco, sizeof c.por_slot);
-    const std::size_t tam = static_cast<std::size_t>(l->na_memoria) * sizeof(std::uint64_t);
-    l->erro = escreve_no_temporario(l->fd, &c, sizeof c, l->tam_arquivo);
-    if (l->erro == 0) {
-      l->erro = escreve_no_temporario(l->fd, l->ordenados, tam, l->tam_arquivo + TAM_CABECALHO);
+// The places of `slot` in memory.
+int na_memoria(const lugares_das_palavras& l, int slot) {
+  int n = 0;
+  for (int b = l.primeiro_do_slot[slot]; b >= 0; b = blocos[b].seguinte) n += blocos[b].n;
+  return n;
+}
+
+// The line and column of place `k` of block `b`.
+long long linha_em(int b, int k) {
+  return blocos[b].base + static_cast<long long>(lugares_dos_blocos[b][k] >> 8);
+}
+
+int coluna_em(int b, int k) {
+  return static_cast<int>(lugares_dos_blocos[b][k] & 0xFFU);
+}
+
+// What a scan spills with: the places packed before they are written, and
+// those that stay put aside. A share each: the parts of a text spill at once.
+struct espaco_de_despejo {
+  std::uint64_t a_escrever[4096];
+  std::uint64_t guardados[LUGARES_DESFEITOS];
+};
+espaco_de_despejo despejos[MAX_PARTES_DOS_LUGARES];  // NOLINT: one a scan
+
+// The first `quantos[s]` places in memory of each slot s, as one block at
+// the end of the file. Returns 0 or the errno.
+int escreve_bloco(lugares_das_palavras* l, const std::uint32_t* quantos) {
+  std::uint64_t* const a_escrever = despejos[l->parte].a_escrever;
+  constexpr int CABEM = static_cast<int>(std::size(espaco_de_despejo{}.a_escrever));
+  cabecalho_de_bloco c;
+  std::memcpy(c.por_slot, quantos, sizeof c.por_slot);
+  int erro = escreve_no_temporario(l->fd, &c, sizeof c, l->tam_arquivo);
+  long long onde = l->tam_arquivo + TAM_CABECALHO;
+  int n = 0;
+  for (int s = 0; s < MAX_PALAVRAS && erro == 0; ++s) {
+    std::uint32_t falta = quantos[s];
+    for (int b = l->primeiro_do_slot[s]; b >= 0 && falta > 0 && erro == 0; b = blocos[b].seguinte) {
+      for (int k = 0; k < blocos[b].n && falta > 0 && erro == 0; ++k, --falta) {
+        a_escrever[n++] = empacota(linha_em(b, k), coluna_em(b, k), s);
+        if (n < CABEM) continue;
+        erro = escreve_no_temporario(l->fd, a_escrever, CABEM * sizeof a_escrever[0], onde);
+        onde += CABEM * static_cast<long long>(sizeof a_escrever[0]);
+        n = 0;
+      }
     }
-    if (l->erro == 0) l->tam_arquivo += TAM_CABECALHO + static_cast<long long>(tam);
   }
-  l->na_memoria = 0;
+  const std::size_t resto = static_cast<std::size_t>(n) * sizeof a_escrever[0];
+  if (erro == 0) erro = escreve_no_temporario(l->fd, a_escrever, resto, onde);
+  if (erro == 0) l->tam_arquivo = onde + static_cast<long long>(resto);
+  return erro;
+}
+
+// The memory of `l` empty: no block in use.
+void esvazia(lugares_das_palavras* l) {
+  l->livre = l->primeiro_bloco;
+  std::fill(std::begin(l->primeiro_do_slot), std::end(l->primeiro_do_slot), -1);
+  std::fill(std::begin(l->ultimo_do_slot), std::end(l->ultimo_do_slot), -1);
+  std::fill(std::begin(l->ponta), std::end(l->ponta), ponta_de_lugares{nullptr, nullptr, 0});
+}
+
+// Each word's last block told how many places it holds.
+void conta_os_ultimos(lugares_das_palavras* l) {
+  for (int s = 0; s < MAX_PALAVRAS; ++s) {
+    const int b = l->ultimo_do_slot[s];
+    if (b >= 0) blocos[b].n = static_cast<int>(l->ponta[s].proximo - lugares_dos_blocos[b]);
+  }
+}
+
+// A place that stays in memory when the rest goes to the file, kept again.
+void guarda_de_novo(lugares_das_palavras* l, std::uint64_t lugar);
+
+// The line of the last place of `slot` in memory, or -1 where it has none.
+long long ultima_linha(const lugares_das_palavras& l, int slot) {
+  for (int b = l.ultimo_do_slot[slot]; b >= 0; b = blocos[b].anterior) {
+    if (blocos[b].n > 0) return linha_em(b, blocos[b].n - 1);
+  }
+  return -1;
+}
+
+// How many of the last places of `slot` in memory are at line `lin` or after it.
+std::uint32_t desde_a_linha(const lugares_das_palavras& l, int slot, long long lin) {
+  std::uint32_t n = 0;
+  for (int b = l.ultimo_do_slot[slot]; b >= 0; b = blocos[b].anterior) {
+    int k = blocos[b].n;
+    while (k > 0 && linha_em(b, k - 1) >= lin) --k;
+    n += static_cast<std::uint32_t>(blocos[b].n - k);
+    if (k > 0) break;
+  }
+  return n;
+}
+
+// How many places of each slot, of the last line noted, stay in memory
+// when the rest goes to the file, into `ficam`.
+void os_da_ultima_linha(const lugares_das_palavras& l, std::uint32_t* ficam) {
+  long long ultima = -1;
+  for (int s = 0; s < MAX_PALAVRAS; ++s) ultima = std::max(ultima, ultima_linha(l, s));
+  std::uint32_t todos = 0;
+  for (int s = 0; s < MAX_PALAVRAS && ultima >= 0; ++s) {
+    ficam[s] = desde_a_linha(l, s, ultima);
+    todos += ficam[s];
+  }
+  // A line holds fewer places than this; more would not be kept aside.
+  if (todos > LUGARES_DESFEITOS) std::fill(ficam, ficam + MAX_PALAVRAS, 0U);
+}
+
+// The last `ficam[s]` places of each slot s, which follow the first
+// `saem[s]`, put aside at `guardados`. Returns how many.
+int poe_de_lado(const lugares_das_palavras& l, const std::uint32_t* saem,
+                const std::uint32_t* ficam, std::uint64_t* guardados) {
+  int n = 0;
+  for (int s = 0; s < MAX_PALAVRAS; ++s) {
+    std::uint32_t pula = saem[s];
+    for (int b = l.primeiro_do_slot[s]; b >= 0 && ficam[s] > 0; b = blocos[b].seguinte) {
+      const auto de =
+          static_cast<int>(std::min<std::uint32_t>(pula, static_cast<std::uint32_t>(blocos[b].n)));
+      pula -= static_cast<std::uint32_t>(de);
+      for (int k = de; k < blocos[b].n; ++k)
+        guardados[n++] = empacota(linha_em(b, k), coluna_em(b, k), s);
+    }
+  }
+  return n;
+}
+
+// Every place in memory to the file, but, where `fica_a_ultima_linha`,
+// those of the last line noted, which stay; the memory then holds those
+// alone. On a failure, the first reason is kept, and the places are let go.
+void despeja(lugares_das_palavras* l, bool fica_a_ultima_linha) {
+  conta_os_ultimos(l);
+  std::uint32_t ficam[MAX_PALAVRAS] = {};
+  if (fica_a_ultima_linha) os_da_ultima_linha(*l, ficam);
+  std::uint32_t saem[MAX_PALAVRAS];
+  bool algum = false;
+  for (int s = 0; s < MAX_PALAVRAS; ++s) {
+    saem[s] = static_cast<std::uint32_t>(na_memoria(*l, s)) - ficam[s];
+    algum = algum || saem[s] > 0;
+  }
+  if (algum && l->erro == 0 && l->fd < 0) l->fd = cria_temporario(&l->erro);
+  if (algum && l->erro == 0) l->erro = escreve_bloco(l, saem);
+  std::uint64_t* const guardados = despejos[l->parte].guardados;
+  const int n = poe_de_lado(*l, saem, ficam, guardados);
+  esvazia(l);
+  for (int i = 0; i < n; ++i) guarda_de_novo(l, guardados[i]);
+}
+
+// The block for a place of `slot` at line `lin` where its last one has no
+// room for it: that one again where the places taken back left it empty,
+// or a new one after it, the memory first made room in where it is full.
+// The slot's ponta then points into it.
+[[gnu::noinline]] void bloco_para(lugares_das_palavras* l, int slot, long long lin) {
+  ponta_de_lugares& p = l->ponta[slot];
+  int ultimo = l->ultimo_do_slot[slot];
+  if (ultimo >= 0) {
+    const auto n = static_cast<int>(p.proximo - lugares_dos_blocos[ultimo]);
+    if (n == 0) {
+      blocos[ultimo].base = p.base = lin;
+      return;
+    }
+    blocos[ultimo].n = n;  // closed
+  }
+  if (l->livre == l->fim_dos_blocos) {
+    despeja(l, true);
+    ultimo = l->ultimo_do_slot[slot];
+    if (ultimo >= 0 && p.proximo != p.fim && lin - p.base < MAX_DESLOCAMENTO) return;
+    if (ultimo >= 0) blocos[ultimo].n = static_cast<int>(p.proximo - lugares_dos_blocos[ultimo]);
+  }
+  const int novo = l->livre++;
+  blocos[novo] = {lin, 0, -1, ultimo};
+  if (ultimo >= 0) {
+    blocos[ultimo].seguinte = novo;
+  } else {
+    l->primeiro_do_slot[slot] = novo;
+  }
+  l->ultimo_do_slot[slot] = novo;
+  p = {lugares_dos_blocos[novo], lugares_dos_blocos[novo] + LUGARES_POR_BLOCO, lin};
+}
+
+// Inline in the scan's noting of every place: a place goes into its word's
+// last block, which nearly always has room for it.
+[[gnu::always_inline]] inline void guarda_lugar(lugares_das_palavras* l, int slot, long long lin,
+                                                int col) {
+  ponta_de_lugares* p = &l->ponta[slot];
+  if (p->proximo == p->fim || static_cast<unsigned long long>(lin - p->base) >= MAX_DESLOCAMENTO)
+      [[unlikely]] {
+    bloco_para(l, slot, lin);
+  }
+  *p->proximo++ = static_cast<std::uint32_t>(lin - p->base) << 8 | static_cast<std::uint8_t>(col);
+}
+
+void guarda_de_novo(lugares_das_palavras* l, std::uint64_t lugar) {
+  guarda_lugar(l, static_cast<int>(lugar & 0xFFU), static_cast<long long>(lugar >> 16),
+               static_cast<int>(lugar >> 8 & 0xFFU));
 }
 
 // Where the places of `slot` begin among those of a block whose counts
@@ -184,23 +346,35 @@ bool proximo_bloco_no_arquivo(const lugares_das_palavras& l, leitura_de_lugares*
 // The cursor `c` at the start of the places of its slot in the part `l`.
 void inicia_na_parte(const lugares_das_palavras& l, leitura_de_lugares* c) {
   c->parte = &l;
+  c->proximo = 0;
   if (l.fd >= 0) {
     c->bloco = 0;
+    c->na_memoria = -1;
     c->restam = 0;
-    c->proximo = 0;
     return;
   }
   c->bloco = -1;
-  c->restam = l.ultimo_bloco[c->slot];
-  c->proximo = antes_do_slot(l.ultimo_bloco, c->slot);
+  c->na_memoria = l.primeiro_do_slot[c->slot];
+  c->restam = c->na_memoria >= 0 ? blocos[c->na_memoria].n : 0;
+}
+
+// Move the cursor in memory to the next block of its slot that holds a
+// place. False past the last.
+bool proximo_bloco_na_memoria(leitura_de_lugares* c) {
+  while (c->bloco < 0 && c->restam == 0 && c->na_memoria >= 0) {
+    c->na_memoria = blocos[c->na_memoria].seguinte;
+    c->proximo = 0;
+    c->restam = c->na_memoria >= 0 ? blocos[c->na_memoria].n : 0;
+  }
+  return c->restam > 0;
 }
 
 // Whether the cursor has places of its slot left to read, once moved to
-// the next block of its part's file, or to the next part, where it needs
-// to. False at their end, or on a failed read (the errno in `*erro`).
+// the next block of its part, or to the next part, where it needs to.
+// False at their end, or on a failed read (the errno in `*erro`).
 bool ha_lugares(leitura_de_lugares* c, int* erro) {
   while (c->restam == 0) {
-    if (proximo_bloco_no_arquivo(*c->parte, c, erro)) return true;
+    if (proximo_bloco_na_memoria(c) || proximo_bloco_no_arquivo(*c->parte, c, erro)) return true;
     if (*erro != 0 || c->parte->seguinte == nullptr) return false;
     c->linhas_antes += c->parte->linhas_antes_da_seguinte;
     inicia_na_parte(*c->parte->seguinte, c);
@@ -208,7 +382,7 @@ bool ha_lugares(leitura_de_lugares* c, int* erro) {
   return true;
 }
 
-// The `n` places at `de` into `lin` and `col`, their lines counted on by `antes`.
+// The `n` places at `de` of the file into `lin` and `col`, their lines counted on by `antes`.
 void desempacota(const std::uint64_t* de, int n, long long antes, long long* lin, int* col) {
   for (int i = 0; i < n; ++i) {
     lin[i] = static_cast<long long>(de[i] >> 16) + antes;
@@ -216,108 +390,16 @@ void desempacota(const std::uint64_t* de, int n, long long antes, long long* lin
   }
 }
 
-// Make room in the full table: all but its last LUGARES_DESFEITOS places go
-// to the file (or, where places are only counted, are let go), and those
-// move to its front.
-void abre_espaco(lugares_das_palavras* l) {
-  const int ficam = LUGARES_DESFEITOS;
-  const int saem = l->na_memoria - ficam;
-  if (l->guarda_lugares && l->erro == 0) {
-    l->na_memoria = saem;
-    despeja_tabela(l);
+// The next `n` places of the cursor's block in memory into `lin` and `col`.
+void le_da_memoria(leitura_de_lugares* c, int n, long long* lin, int* col) {
+  const int b = c->na_memoria;
+  const long long antes = blocos[b].base + c->linhas_antes;
+  const std::uint32_t* de = lugares_dos_blocos[b] + c->proximo;
+  for (int i = 0; i < n; ++i) {
+    lin[i] = static_cast<long long>(de[i] >> 8) + antes;
+    col[i] = static_cast<int>(de[i] & 0xFFU);
   }
-  std::memmove(l->anotados, l->anotados + saem, ficam * sizeof l->anotados[0]);
-  l->na_memoria = ficam;
-}
-
-// The places of a page of memory: the sorted table's pages are touched a
-// page at a time as the table fills, so that the kernel gives them while
-// the text is scanned rather than when the table is sorted after it.
-constexpr int LUGARES_POR_PAGINA = 4096 / sizeof(std::uint64_t);
-
-// The table has reached its limit: make room where it is full, and touch
-// the sorted table's next page where it has reached it.
-void passa_do_limite(lugares_das_palavras* l) {
-  if (l->na_memoria == l->capacidade) abre_espaco(l);
-  if (l->guarda_lugares && l->na_memoria == l->tocados && l->tocados < l->capacidade) {
-    l->ordenados[l->tocados] = 0;
-    l->tocados += LUGARES_POR_PAGINA;
-  }
-  l->limite = l->na_memoria < l->tocados ? std::min(l->tocados, l->capacidade) : l->capacidade;
-}
-
-// The sorting of a table in pieces at once, one per processor of a plan:
-// each piece's places counted by slot, then each piece's put where its
-// slot's run has room for it after the pieces before, so that each slot's
-// places stay in the order met. For the table of one scan, after it.
-constexpr int MAX_PEDACOS = MAX_AJUDANTES + 1;
-struct ordenacao_em_pedacos {
-  lugares_das_palavras* l;
-  int pedacos;
-  std::uint32_t onde[MAX_PEDACOS][MAX_PALAVRAS];  // each piece's count, then where its places go
-  int numero[MAX_PEDACOS];                        // each piece's number, its task's argument
-};
-ordenacao_em_pedacos a_ordenacao;  // NOLINT: one sorting at a time
-
-// A table of fewer places is sorted at once, on the caller.
-constexpr int MENOR_EM_PEDACOS = 1 << 16;
-
-// The places of piece `k`: from its first to its end.
-int comeco_do_pedaco(int k) {
-  return static_cast<int>(static_cast<long long>(a_ordenacao.l->na_memoria) * k /
-                          a_ordenacao.pedacos);
-}
-
-void conta_o_pedaco(void* arg) {
-  const int k = *static_cast<const int*>(arg);
-  conta_os_slots(*a_ordenacao.l, comeco_do_pedaco(k), comeco_do_pedaco(k + 1), a_ordenacao.onde[k]);
-}
-
-void espalha_o_pedaco(void* arg) {
-  const int k = *static_cast<const int*>(arg);
-  espalha_pelos_slots(*a_ordenacao.l, comeco_do_pedaco(k), comeco_do_pedaco(k + 1),
-                      a_ordenacao.onde[k]);
-}
-
-// `tarefa` for every piece: the first here, each other on a helper of
-// `plano`, or here too where none takes it; then waited for.
-void em_cada_pedaco(void (*tarefa)(void*), const plano_de_threads& plano) {
-  bool ao_lado[MAX_PEDACOS] = {};
-  for (int k = 1; k < a_ordenacao.pedacos; ++k)
-    ao_lado[k] = entrega_ao_ajudante_numero(plano, k - 1, tarefa, &a_ordenacao.numero[k]);
-  tarefa(&a_ordenacao.numero[0]);
-  for (int k = 1; k < a_ordenacao.pedacos; ++k) {
-    if (ao_lado[k]) {
-      espera_o_ajudante_numero(plano, k - 1);
-    } else {
-      tarefa(&a_ordenacao.numero[k]);
-    }
-  }
-}
-
-// ordena_tabela, in pieces at once where `plano` has helpers and the table
-// is large enough to be worth them.
-void ordena_em_pedacos(lugares_das_palavras* l, const plano_de_threads& plano) {
-  const int pedacos = std::min(plano.num_auxiliares + 1, MAX_PEDACOS);
-  if (pedacos < 2 || l->na_memoria < MENOR_EM_PEDACOS) {
-    ordena_tabela(l);
-    return;
-  }
-  a_ordenacao.l = l;
-  a_ordenacao.pedacos = pedacos;
-  for (int k = 0; k < pedacos; ++k) a_ordenacao.numero[k] = k;
-  em_cada_pedaco(conta_o_pedaco, plano);
-  std::uint32_t soma = 0;
-  for (int s = 0; s < MAX_PALAVRAS; ++s) {
-    l->ultimo_bloco[s] = 0;
-    for (int k = 0; k < pedacos; ++k) {
-      const std::uint32_t n = a_ordenacao.onde[k][s];
-      a_ordenacao.onde[k][s] = soma;
-      soma += n;
-      l->ultimo_bloco[s] += n;
-    }
-  }
-  em_cada_pedaco(espalha_o_pedaco, plano);
+  c->proximo += n;
 }
 
 }  // namespace
@@ -325,19 +407,17 @@ void ordena_em_pedacos(lugares_das_palavras* l, const plano_de_threads& plano) {
 void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares, int parte, int partes) {
   l->guarda_lugares = guarda_lugares;
   std::memset(l->total, 0, sizeof l->total);
-  l->na_memoria = 0;
-  const int da_parte = MAX_LUGARES_NA_MEMORIA / std::clamp(partes, 1, MAX_PARTES_DOS_LUGARES);
-  // Only counted, the places need no more room than the last ones.
-  l->capacidade = guarda_lugares ? std::min(capacidade_pedida, da_parte) : MENOR_PARTE;
-  l->limite = 0;
-  l->tocados = 0;
+  const int da_parte = NUM_BLOCOS / std::clamp(partes, 1, MAX_PARTES_DOS_LUGARES);
+  l->parte = std::clamp(parte, 0, std::clamp(partes, 1, MAX_PARTES_DOS_LUGARES) - 1);
+  l->primeiro_bloco = da_parte * l->parte;
+  // Only counted, the places take no block.
+  l->fim_dos_blocos = l->primeiro_bloco + (guarda_lugares ? std::min(blocos_pedidos, da_parte) : 0);
+  esvazia(l);
+  l->linha_recente = -1;
+  l->num_recentes = 0;
   l->fd = -1;
   l->tam_arquivo = 0;
   l->erro = 0;
-  const std::size_t inicio = static_cast<std::size_t>(da_parte) *
-                             static_cast<std::size_t>(std::clamp(parte, 0, partes - 1));
-  l->anotados = anotados_de_todos + inicio;
-  l->ordenados = ordenados_de_todos + inicio;
   l->terminados = false;
   l->seguinte = nullptr;
   l->linhas_antes_da_seguinte = 0;
@@ -345,16 +425,39 @@ void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares, int parte, int
 
 void anota_lugar(lugares_das_palavras* l, int slot, long long lin, int col) {
   ++l->total[slot];
-  if (l->na_memoria == l->limite) passa_do_limite(l);
-  l->anotados[l->na_memoria] = empacota(lin, col, slot);
-  ++l->na_memoria;
+  if (l->guarda_lugares) {
+    guarda_lugar(l, slot, lin, col);
+    return;
+  }
+  // Only counted: the slots of the last line's places, to be taken back.
+  if (lin != l->linha_recente) {
+    l->linha_recente = lin;
+    l->num_recentes = 0;
+  }
+  if (l->num_recentes < LUGARES_DESFEITOS)
+    l->recentes[l->num_recentes++] = static_cast<std::uint8_t>(slot);
 }
 
 void desfaz_lugares_desde(lugares_das_palavras* l, long long lin) {
-  const std::uint64_t desde = empacota(lin, 0, 0);
-  while (l->na_memoria > 0 && l->anotados[l->na_memoria - 1] >= desde) {
-    --l->na_memoria;
-    --l->total[slot_de(l->anotados[l->na_memoria])];
+  if (!l->guarda_lugares) {
+    if (l->linha_recente < lin) return;
+    for (int i = 0; i < l->num_recentes; ++i) --l->total[l->recentes[i]];
+    l->linha_recente = -1;
+    l->num_recentes = 0;
+    return;
+  }
+  // Kept: each word's last places, from its last block back.
+  conta_os_ultimos(l);
+  for (int s = 0; s < MAX_PALAVRAS; ++s) {
+    const int ultimo = l->ultimo_do_slot[s];
+    for (int b = ultimo; b >= 0; b = blocos[b].anterior) {
+      while (blocos[b].n > 0 && linha_em(b, blocos[b].n - 1) >= lin) {
+        --blocos[b].n;
+        --l->total[s];
+      }
+      if (blocos[b].n > 0) break;
+    }
+    if (ultimo >= 0) l->ponta[s].proximo = lugares_dos_blocos[ultimo] + blocos[ultimo].n;
   }
 }
 
@@ -368,17 +471,16 @@ long long total_de_lugares(const lugares_das_palavras& l, int slot) {
   return l.total[slot] + (l.seguinte != nullptr ? total_de_lugares(*l.seguinte, slot) : 0);
 }
 
-resultado termina_lugares(lugares_das_palavras* l, const plano_de_threads& plano) {
+resultado termina_lugares(lugares_das_palavras* l) {
   if (l->seguinte != nullptr) {
     const resultado r = termina_lugares(l->seguinte);
     if (eh_falha(r) && l->erro == 0) l->erro = r.erro;
   }
-  if (l->guarda_lugares && l->erro == 0 && !l->terminados) {
-    if (l->fd >= 0) {
-      despeja_tabela(l);  // all in the file, in its order
-    } else {
-      ordena_em_pedacos(l, plano);  // all in the table
-    }
+  // In memory, each word's places are in its blocks already; with a file,
+  // the last of them follow the rest there.
+  if (l->guarda_lugares && !l->terminados) {
+    conta_os_ultimos(l);
+    if (l->erro == 0 && l->fd >= 0) despeja(l, false);
   }
   l->terminados = true;
   return l->erro == 0 ? FEITO : resultado{ERRO_DE_ESCRITA, l->erro};
@@ -398,23 +500,24 @@ void inicia_leitura(const lugares_das_palavras& l, int slot, leitura_de_lugares*
 
 int le_lugares(leitura_de_lugares* c, long long* lin, int* col, int max, int* erro) {
   *erro = 0;
-  if (!ha_lugares(c, erro)) return *erro != 0 ? -1 : 0;
-  int n = static_cast<int>(c->restam < max ? c->restam : max);
-  const lugares_das_palavras& parte = *c->parte;
-  if (c->bloco < 0) {  // in the table
-    desempacota(parte.ordenados + c->proximo, n, c->linhas_antes, lin, col);
-    c->proximo += n;
-  } else {
-    static std::uint64_t lidos[4096];  // a piece of a block of the file
-    n = std::min(n, static_cast<int>(std::size(lidos)));
-    *erro = le_do_temporario(parte.fd, lidos, static_cast<std::size_t>(n) * sizeof lidos[0],
-                             c->proximo);
-    if (*erro != 0) return -1;
-    desempacota(lidos, n, c->linhas_antes, lin, col);
-    c->proximo += n * static_cast<long long>(sizeof lidos[0]);
+  int n = 0;
+  while (n < max && ha_lugares(c, erro)) {
+    int k = static_cast<int>(std::min<long long>(c->restam, max - n));
+    if (c->bloco < 0) {
+      le_da_memoria(c, k, lin + n, col + n);
+    } else {
+      static std::uint64_t lidos[4096];  // a piece of a block of the file
+      k = std::min(k, static_cast<int>(std::size(lidos)));
+      *erro = le_do_temporario(c->parte->fd, lidos, static_cast<std::size_t>(k) * sizeof lidos[0],
+                               c->proximo);
+      if (*erro != 0) return -1;
+      desempacota(lidos, k, c->linhas_antes, lin + n, col + n);
+      c->proximo += k * static_cast<long long>(sizeof lidos[0]);
+    }
+    c->restam -= k;
+    n += k;
   }
-  c->restam -= n;
-  return n;
+  return *erro != 0 ? -1 : n;
 }
 
 int partes_dos_lugares(const lugares_das_palavras& l) {
@@ -433,7 +536,7 @@ bool lugares_na_memoria(const lugares_das_palavras& l) {
 long long lugares_da_parte(const lugares_das_palavras& l, int k, int slot) {
   const lugares_das_palavras* p = &l;
   for (int i = 0; i < k && p != nullptr; ++i) p = p->seguinte;
-  return p != nullptr ? p->ultimo_bloco[slot] : 0;
+  return p != nullptr ? p->total[slot] : 0;
 }
 
 void inicia_leitura_na_parte(const lugares_das_palavras& l, int k, int slot, long long desde,
@@ -447,10 +550,17 @@ void inicia_leitura_na_parte(const lugares_das_palavras& l, int k, int slot, lon
   }
   c->parte = p;
   c->bloco = -1;
-  c->restam = p->ultimo_bloco[slot] - desde;
-  c->proximo = antes_do_slot(p->ultimo_bloco, slot) + desde;
+  int b = p->primeiro_do_slot[slot];
+  while (b >= 0 && desde >= blocos[b].n) {
+    desde -= blocos[b].n;
+    b = blocos[b].seguinte;
+  }
+  c->na_memoria = b;
+  c->proximo = b >= 0 ? desde : 0;
+  c->restam = b >= 0 ? blocos[b].n - desde : 0;
 }
 
 void limita_lugares_na_memoria(int n) {
-  capacidade_pedida = std::clamp(n, MENOR_PARTE, MAX_LUGARES_NA_MEMORIA);
+  const int em_blocos = (n + LUGARES_POR_BLOCO - 1) / LUGARES_POR_BLOCO;
+  blocos_pedidos = std::clamp(em_blocos, MENOR_PARTE, NUM_BLOCOS);
 }

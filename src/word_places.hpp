@@ -8,37 +8,52 @@
 
 #include <cstdint>
 
-#include "helper_thread.hpp"
 #include "limits.hpp"
 #include "result.hpp"
 
 /// Places held in memory, by all the scans at once, before a scan's share
-/// of them goes to the temporary file: 8 bytes each, twice (as met, and
-/// sorted by word); 16 MB in all.
+/// of them goes to the temporary file: 4 bytes each, in blocks of one
+/// word's places; 4 MB in all, and a header of 24 bytes for each block.
 inline constexpr int MAX_LUGARES_NA_MEMORIA = 1 << 20;
+
+/// The places of a block: one word's, of one scan, in the order met. A
+/// word's places in memory are its blocks, one after the other, so that
+/// they need no sorting to be read a word at a time.
+inline constexpr int LUGARES_POR_BLOCO = 64;
 
 /// The most scans that share that memory at once, each with its own share.
 inline constexpr int MAX_PARTES_DOS_LUGARES = 16;
 
-/// The last places noted that stay in memory when the table goes to the
-/// file, so that desfaz_lugares_desde can take them back: more than the
-/// words of one line.
+/// The most places of one line, more than the words a line holds: those of
+/// the last line noted stay in memory when the rest goes to the file, so
+/// that desfaz_lugares_desde can take them back.
 inline constexpr int LUGARES_DESFEITOS = 256;
+
+/// Where a word's places go next in memory: its last block's next place,
+/// that block's end, and the line its places are counted from.
+struct ponta_de_lugares {
+  std::uint32_t* proximo;  ///< null while the word has no block
+  std::uint32_t* fim;
+  long long base;
+};
 
 /// What a scan keeps of the places of the part of the text it scans.
 struct lugares_das_palavras {
   bool guarda_lugares;                       ///< every place is kept (-t), not only counted
   long long total[MAX_PALAVRAS];             ///< places of each list slot, met so far
-  int na_memoria;                            ///< places in the table, not yet in the file
-  int capacidade;                            ///< places the table takes before it goes to the file
-  int limite;                                ///< the places at which noting one steps aside
-  int tocados;                               ///< the sorted table's places paged in
+  ponta_de_lugares ponta[MAX_PALAVRAS];      ///< per slot, where its next place goes
+  int parte;                                 ///< the scan's share of the memory
+  int primeiro_bloco;                        ///< its blocks: from this one
+  int fim_dos_blocos;                        ///< to this one, not included
+  int livre;                                 ///< the share's next block not in use
+  int primeiro_do_slot[MAX_PALAVRAS];        ///< per slot, its first block in memory, or -1
+  int ultimo_do_slot[MAX_PALAVRAS];          ///< per slot, its last block in memory, or -1
+  long long linha_recente;                   ///< only counted: the last line noted, or -1
+  int num_recentes;                          ///< and how many places it has
+  std::uint8_t recentes[LUGARES_DESFEITOS];  ///< their slots
   int fd;                                    ///< the temporary file, or -1 while none was needed
   long long tam_arquivo;                     ///< bytes written to it
   int erro;                                  ///< the errno of the first failure of the file, or 0
-  std::uint32_t ultimo_bloco[MAX_PALAVRAS];  ///< per slot, places of the table's last sorting
-  std::uint64_t* anotados;                   ///< the places in memory, as met
-  std::uint64_t* ordenados;                  ///< the same sorted by slot, when the table is sorted
   bool terminados;                           ///< termina_lugares has ended this part's keeping
   lugares_das_palavras* seguinte;            ///< the places of the rest of the text, or null
   long long linhas_antes_da_seguinte;        ///< the lines of the text before `seguinte`'s first
@@ -57,9 +72,9 @@ void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares, int parte = 0,
 /// has failed, places are counted and no longer kept.
 void anota_lugar(lugares_das_palavras* l, int slot, long long lin, int col);
 
-/// Take back the places noted last at line `lin` or after it: the walk of
-/// whole lines may offer the words of a line twice where it stops and
-/// leaves that line to the line reader. At most LUGARES_DESFEITOS of them.
+/// Take back the places noted at line `lin` or after it, the last line
+/// noted at most: the walk of whole lines may offer the words of a line
+/// twice where it stops and leaves that line to the line reader.
 void desfaz_lugares_desde(lugares_das_palavras* l, long long lin);
 
 /// Let `seguinte`, the places of the rest of the text (its lines counted
@@ -72,14 +87,13 @@ void junta_lugares(lugares_das_palavras* l, lugares_das_palavras* seguinte, long
 long long total_de_lugares(const lugares_das_palavras& l, int slot);
 
 /// End the keeping, of `l` and of what follows it: the places are then
-/// ready to be read; those of `l` in memory sorted in pieces at once, on
-/// `plano`'s helpers (idle) and the caller, where it has helpers. A part's
-/// keeping may be ended on its own, by the thread that scanned it, before
-/// it follows another; it is not ended twice. Returns FEITO, or
-/// ERRO_DE_ESCRITA with the reason when the temporary file could not be
-/// made or written (then some places are lost, and none may be listed as
-/// if all were there).
-resultado termina_lugares(lugares_das_palavras* l, const plano_de_threads& plano = UM_PROCESSADOR);
+/// ready to be read; where a part has a temporary file, those it still
+/// has in memory go to the file too. A part's keeping may be ended on its
+/// own, by the thread that scanned it, before it follows another; it is
+/// not ended twice. Returns FEITO, or ERRO_DE_ESCRITA with the reason when
+/// the temporary file could not be made or written (then some places are
+/// lost, and none may be listed as if all were there).
+resultado termina_lugares(lugares_das_palavras* l);
 
 /// Give back the temporary files, if any were made. Each was made already
 /// unlinked, so nothing is left behind on any exit.
@@ -90,9 +104,10 @@ struct leitura_de_lugares {
   const lugares_das_palavras* parte;  ///< the part being read: the first, or one that follows it
   long long linhas_antes;             ///< the lines of the text before that part's
   int slot;
-  long long bloco;    ///< where the next block of the part's file begins, or -1 for its table
+  long long bloco;    ///< where the next block of the part's file begins, or -1 in memory
+  int na_memoria;     ///< in memory, the block being read, or -1 past the last
   long long restam;   ///< places of the slot not yet read from the block being read
-  long long proximo;  ///< where in that block (file offset, or table index) the next one is
+  long long proximo;  ///< where in that block (file offset, or place in memory) the next one is
 };
 
 /// Begin reading the places of `slot` in `l` and what follows it, after
@@ -121,7 +136,8 @@ long long lugares_da_parte(const lugares_das_palavras& l, int k, int slot);
 void inicia_leitura_na_parte(const lugares_das_palavras& l, int k, int slot, long long desde,
                              leitura_de_lugares* c);
 
-/// For the tests: let each scan's share of the memory take at most `n` (2 *
-/// LUGARES_DESFEITOS to MAX_LUGARES_NA_MEMORIA) places before it goes to the
-/// temporary file, from the next inicia_lugares.
+/// For the tests: let each scan's share of the memory take at most `n`
+/// places (the least share holds a block for each place of a line, and one
+/// more; at most MAX_LUGARES_NA_MEMORIA) before it goes to the temporary
+/// file, from the next inicia_lugares.
 void limita_lugares_na_memoria(int n);

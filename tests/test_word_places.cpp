@@ -4,12 +4,14 @@
 // taken back leave the counts as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "text_processing.hpp"
 #include "word_places.hpp"
@@ -72,7 +74,7 @@ listed scan_and_list(const std::string& text, const lista_palavras& words, bool 
   bool spilled = false;
   for (const lugares_das_palavras* l = &lugares; l != nullptr; l = l->seguinte)
     spilled = spilled || l->tam_arquivo > 0;
-  listed r{termina_lugares(&lugares, plano), {}, spilled};  // sorted in pieces on many
+  listed r{termina_lugares(&lugares), {}, spilled};
   std::FILE* listing = std::tmpfile();
   // Listed on the same processors: where they are many, the places are
   // made ahead by the helpers the writing leaves idle.
@@ -86,10 +88,10 @@ listed scan_and_list(const std::string& text, const lista_palavras& words, bool 
 TEST(Lugares, TheTemporaryFileGivesWhatTheTableGives) {
   const auto words = list_of({"the", "cat", "coração", "a", "never"});
   for (unsigned seed : {1U, 2U}) {
-    const std::string text = text_of(3000, seed);
+    const std::string text = text_of(12000, seed);
     for (bool report : {true, false}) {
       const listed in_memory = scan_and_list(text, *words, report);
-      limita_lugares_na_memoria(2 * LUGARES_DESFEITOS);  // the smallest table: many blocks
+      limita_lugares_na_memoria(0);  // the smallest table: many blocks
       const listed in_the_file = scan_and_list(text, *words, report);
       limita_lugares_na_memoria(MAX_LUGARES_NA_MEMORIA);
       EXPECT_FALSE(in_memory.spilled);
@@ -113,7 +115,7 @@ TEST(Lugares, PartsGiveWhatOneScanGives) {
   for (bool json : {false, true}) {
     const listed one_scan = scan_and_list(text, *words, false, UM_PROCESSADOR, json);
     const listed in_parts = scan_and_list(text, *words, false, plano, json);
-    limita_lugares_na_memoria(2 * LUGARES_DESFEITOS);
+    limita_lugares_na_memoria(0);
     const listed in_files = scan_and_list(text, *words, false, plano, json);
     limita_lugares_na_memoria(MAX_LUGARES_NA_MEMORIA);
     EXPECT_FALSE(in_parts.spilled);
@@ -163,13 +165,46 @@ TEST(Lugares, AnEntryBegunAtTheEndOfABufferKeepsItsPlaces) {
   }
 }
 
+// The smallest table filled while the last line is noted, at every place
+// of it in turn: the line's places stay in memory, to be taken back.
+TEST(Lugares, TheLastLineStaysWhenTheTableGoesToTheFile) {
+  static lugares_das_palavras l;
+  for (int linhas = 8150; linhas < 8300; ++linhas) {  // the table fills near line 8224
+    limita_lugares_na_memoria(0);
+    inicia_lugares(&l, true);
+    for (int lin = 0; lin < linhas; ++lin) {
+      anota_lugar(&l, lin % 3, lin, 5);
+      anota_lugar(&l, (lin + 1) % 3, lin, 9);
+    }
+    desfaz_lugares_desde(&l, linhas - 1);
+    ASSERT_EQ(l.total[0] + l.total[1] + l.total[2], 2 * linhas - 2) << linhas << " lines";
+    ASSERT_FALSE(eh_falha(termina_lugares(&l)));
+    limita_lugares_na_memoria(MAX_LUGARES_NA_MEMORIA);
+    long long lidos = 0;
+    for (int slot = 0; slot < 3; ++slot) {
+      leitura_de_lugares c;
+      inicia_leitura(l, slot, &c);
+      std::vector<long long> lin(static_cast<std::size_t>(linhas));
+      std::vector<int> col(static_cast<std::size_t>(linhas));
+      int erro = 0;
+      const int n = le_lugares(&c, lin.data(), col.data(), linhas, &erro);
+      ASSERT_EQ(n, l.total[slot]);
+      ASSERT_TRUE(n == 0 || lin[static_cast<std::size_t>(n) - 1] < linhas - 1)
+          << linhas << " lines";
+      lidos += n;
+    }
+    EXPECT_EQ(lidos, 2 * linhas - 2);
+    libera_lugares(&l);
+  }
+}
+
 TEST(Lugares, ATemporaryFileThatCannotBeMadeIsAnError) {
   const auto words = list_of({"the"});
   const char* before = std::getenv("TMPDIR");
   const std::string kept = before != nullptr ? before : "";
   setenv("TMPDIR", "/nonexistent/indexador", 1);
-  limita_lugares_na_memoria(2 * LUGARES_DESFEITOS);
-  const listed r = scan_and_list(text_of(3000, 3), *words, false);
+  limita_lugares_na_memoria(0);
+  const listed r = scan_and_list(text_of(30000, 3), *words, false);
   limita_lugares_na_memoria(MAX_LUGARES_NA_MEMORIA);
   if (before != nullptr) {
     setenv("TMPDIR", kept.c_str(), 1);
@@ -180,27 +215,42 @@ TEST(Lugares, ATemporaryFileThatCannotBeMadeIsAnError) {
   EXPECT_EQ(r.kept.erro, ENOENT);
 }
 
+// The places of the last line noted taken back, kept or only counted, in
+// memory or with the rest in the temporary file: the counts as before the
+// line, and a place noted again after it read back in its order.
 TEST(Lugares, PlacesTakenBackLeaveTheCountsAsTheyWere) {
   static lugares_das_palavras l;
-  for (bool keep : {true, false}) {
-    inicia_lugares(&l, keep);
-    for (int lin = 0; lin < 1000; ++lin) anota_lugar(&l, lin % 3, lin, lin % 200);
-    desfaz_lugares_desde(&l, 990);  // lines 990 to 999: ten places
-    EXPECT_EQ(l.total[0] + l.total[1] + l.total[2], 990);
-    EXPECT_EQ(l.total[0], 330);  // 0, 3, ..., 987
-    anota_lugar(&l, 0, 990, 7);
-    ASSERT_FALSE(eh_falha(termina_lugares(&l)));
-    if (!keep) continue;
-    leitura_de_lugares c;
-    inicia_leitura(l, 0, &c);
-    long long lin[400];
-    int col[400];
-    int erro = 0;
-    ASSERT_EQ(le_lugares(&c, lin, col, 400, &erro), 331);
-    EXPECT_EQ(lin[329], 987);
-    EXPECT_EQ(lin[330], 990);
-    EXPECT_EQ(col[330], 7);
-    libera_lugares(&l);
+  constexpr int linhas = 30000;  // two places each: past the smallest table
+  for (bool small : {false, true}) {
+    for (bool keep : {true, false}) {
+      if (small) limita_lugares_na_memoria(0);
+      inicia_lugares(&l, keep);
+      for (int lin = 0; lin < linhas; ++lin) {
+        anota_lugar(&l, lin % 3, lin, 5);
+        anota_lugar(&l, (lin + 1) % 3, lin, 9);
+      }
+      desfaz_lugares_desde(&l, linhas - 1);  // the last line's two, of slots 2 and 0
+      EXPECT_EQ(l.total[0] + l.total[1] + l.total[2], 2 * linhas - 2);
+      EXPECT_EQ(l.total[0], 2 * linhas / 3 - 1);
+      anota_lugar(&l, 0, linhas - 1, 7);
+      ASSERT_FALSE(eh_falha(termina_lugares(&l)));
+      limita_lugares_na_memoria(MAX_LUGARES_NA_MEMORIA);
+      EXPECT_EQ(l.tam_arquivo > 0, keep && small);
+      if (keep) {
+        leitura_de_lugares c;
+        inicia_leitura(l, 0, &c);
+        std::vector<long long> lin(linhas);
+        std::vector<int> col(linhas);
+        int erro = 0;
+        ASSERT_EQ(le_lugares(&c, lin.data(), col.data(), linhas, &erro), 2 * linhas / 3);
+        EXPECT_TRUE(std::is_sorted(lin.begin(), lin.begin() + 2 * linhas / 3));
+        EXPECT_EQ(lin[2 * linhas / 3 - 1], linhas - 1);
+        EXPECT_EQ(col[2 * linhas / 3 - 1], 7);
+        EXPECT_EQ(lin[2 * linhas / 3 - 2], linhas - 3);
+        EXPECT_EQ(col[2 * linhas / 3 - 2], 5);
+      }
+      libera_lugares(&l);
+    }
   }
 }
 
