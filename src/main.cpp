@@ -425,8 +425,10 @@ int faz_o_texto(int k, void* contexto) {
     }
     const plano_de_threads plano =
         v.com_ajudante ? planeja_a_corrida(e, op, v.processadores_por_texto - 1) : UM_PROCESSADOR;
+    // The helpers are not waited for: they end with the process, which
+    // ends once it has given the next text its turn, and the next text's
+    // writing would wait for them.
     status = indexa_e_lista(e, op, *v.palavras, status, plano, grafico);
-    encerra_threads(plano);
   }
   return saida_perdida ? SAIDA_PERDIDA : status;
 }
