@@ -219,8 +219,10 @@ bool eh_texto_curto(int fd) {
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < MENOR_TEXTO_EM_DOIS;
 }
 
-// The helpers of a report whose index has a scan of its own beside it:
-// the report's and the scan's parts.
+// The helpers of a report whose index has a scan of its own beside it
+// (the report's and the scan's parts), or whose places are made ahead of
+// the listing (the listing's and four making the places, more than enough
+// to keep ahead of the writing).
 constexpr int AJUDANTES_AO_LADO_DO_RELATORIO = 5;
 
 // The processors the run uses, decided here once for all of it: two where
@@ -230,14 +232,15 @@ constexpr int AJUDANTES_AO_LADO_DO_RELATORIO = 5;
 // words are compared by forms, whose index has a scan of its own beside
 // the report's (a few parts, which end long before the report does: more
 // threads would only cost their start), and where every place is listed,
-// which the helpers the report leaves idle make ahead of the listing.
+// which the helpers the report leaves idle make ahead of the listing (a
+// few as well, for the same reason).
 plano_de_threads planeja_a_corrida(const entradas& e, const opcoes& op,
                                    int maximo = MAX_AJUDANTES) {
   if (e.texto < 0 || eh_texto_curto(e.texto)) return UM_PROCESSADOR;
   const bool indice_a_parte = op.so_indice || op.ignora_caixa || op.ignora_acentos;
   const bool em_partes = (indice_a_parte && op.grafico == nullptr) || op.todas;
   int ajudantes = em_partes ? ajudantes_para_o_indice(e.texto) : 1;
-  if (!op.so_indice && !op.todas) ajudantes = std::min(ajudantes, AJUDANTES_AO_LADO_DO_RELATORIO);
+  if (!op.so_indice) ajudantes = std::min(ajudantes, AJUDANTES_AO_LADO_DO_RELATORIO);
   return planeja_threads(std::max(1, std::min(ajudantes, maximo)));
 }
 
