@@ -54,8 +54,10 @@ struct peca {
 constexpr int MAX_PECAS =
     MAX_LUGARES_NA_MEMORIA / LUGARES_POR_PECA + MAX_PALAVRAS * MAX_PARTES_DOS_LUGARES;
 
-// The ring of buffers: piece i is made into buffer i % ANEL once piece
-// i - ANEL has been copied out of it. Room for two pieces per helper.
+// The ring of buffers: piece i is made into buffer i % anel once piece
+// i - anel has been copied out of it, `anel` being two buffers for each
+// helper that makes pieces, at most ANEL: the buffers the fewer helpers
+// would not reach are not touched.
 constexpr int ANEL = 2 * MAX_AJUDANTES;
 
 // What each helper reads a piece's places into.
@@ -74,6 +76,7 @@ struct feitos_adiante {
   std::atomic<int> feita[ANEL];  // the piece each buffer holds, made, or -1
   std::size_t tam[ANEL];         // its bytes
   std::atomic<bool> parar;       // the listing ended: the helpers stop
+  int anel;                      // the buffers of the ring in use
   int ajudantes;                 // helpers started, from the second
   int a_copiar;                  // the next piece the listing copies
   std::size_t copiados;          // its bytes already copied
@@ -113,7 +116,7 @@ void faz_peca(int i, lidos_do_ajudante& l) {
     lidos = le_lugares(&c, l.lin + n, l.col + n, pc.quantos - n, &erro);
     if (lidos <= 0) break;
   }
-  const int b = i % ANEL;
+  const int b = i % adiante.anel;
   char* const inicio = adiante.texto[b];
   const char* fim = escreve_lugares(inicio, l.lin, l.col, n, adiante.em_json, pc.primeira);
   adiante.tam[b] = static_cast<std::size_t>(fim - inicio);
@@ -126,7 +129,7 @@ void faz_pecas(void* arg) {
   for (;;) {
     const int i = adiante.proxima.fetch_add(1, std::memory_order_relaxed);
     if (i >= adiante.num_pecas) return;
-    const int b = i % ANEL;
+    const int b = i % adiante.anel;
     if (!espera_por(adiante.pode[b], i, true)) return;
     faz_peca(i, l);
     adiante.feita[b].store(i, std::memory_order_release);
@@ -200,7 +203,8 @@ bool comeca_lugares_adiante(const int* slots, int num_entradas, const lugares_da
   adiante.lugares = &lugares;
   adiante.em_json = em_json;
   adiante.proxima.store(0, std::memory_order_relaxed);
-  for (int b = 0; b < ANEL; ++b) {
+  adiante.anel = std::min(2 * (plano.num_auxiliares - 1), ANEL);
+  for (int b = 0; b < adiante.anel; ++b) {
     adiante.pode[b].store(b, std::memory_order_relaxed);
     adiante.feita[b].store(-1, std::memory_order_relaxed);
   }
@@ -219,7 +223,7 @@ std::size_t copia_lugares_adiante(int entrada, char* p, std::size_t max, bool* a
   std::size_t feito = 0;
   while (adiante.a_copiar < adiante.num_pecas &&
          adiante.pecas[adiante.a_copiar].entrada == entrada) {
-    const int b = adiante.a_copiar % ANEL;
+    const int b = adiante.a_copiar % adiante.anel;
     espera_por(adiante.feita[b], adiante.a_copiar, false);
     const std::size_t n = std::min(max - feito, adiante.tam[b] - adiante.copiados);
     std::memcpy(p + feito, adiante.texto[b] + adiante.copiados, n);
@@ -230,7 +234,7 @@ std::size_t copia_lugares_adiante(int entrada, char* p, std::size_t max, bool* a
       return feito;
     }
     adiante.copiados = 0;
-    adiante.pode[b].store(adiante.a_copiar + ANEL, std::memory_order_release);
+    adiante.pode[b].store(adiante.a_copiar + adiante.anel, std::memory_order_release);
     ++adiante.a_copiar;
   }
   *acabou = true;
