@@ -1,14 +1,13 @@
 // The places of the listing as text, made ahead by the idle helpers.
 #include "places_ahead.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 
 #include "byte_copy.hpp"
 #include "decimal_text.hpp"
+#include "ring_wait.hpp"
 
 namespace {
 
@@ -88,20 +87,10 @@ struct feitos_adiante {
 // guard, which brings the C++ runtime library into the program.
 feitos_adiante adiante;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
-// Wait until `a` holds `v`, looking in a loop, then giving the processor
-// up between looks; false where the listing ended first (with `paravel`).
+// Wait until `a` holds `v`; false where the listing ended first (with
+// `paravel`).
 bool espera_por(const std::atomic<int>& a, int v, bool paravel) {
-  for (int volta = 0;; ++volta) {
-    if (a.load(std::memory_order_acquire) == v) return true;
-    if (paravel && adiante.parar.load(std::memory_order_relaxed)) return false;
-    if (volta < (1 << 12)) {
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-    } else {
-      sched_yield();
-    }
-  }
+  return espera_no_anel(a, v, paravel ? &adiante.parar : nullptr);
 }
 
 // Make piece `i` into its buffer, with `l` to read its places into: read

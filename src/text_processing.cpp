@@ -19,6 +19,7 @@
 #include "letter_words.hpp"
 #include "limits.hpp"
 #include "line_scan.hpp"
+#include "lines_ahead.hpp"
 #include "messages.hpp"
 #include "report_writer.hpp"
 #include "word_tables_lookup.hpp"
@@ -189,6 +190,7 @@ struct relatorio_em_curso {
   palavras_da_varredura importantes;
   numero_linha n;  // the next line's number, as text
   long long lin;   // the same, counted from 0
+  bool adiante;    // --json: the lines are read ahead by a helper (lines_ahead)
 };
 
 // The next lines' reports, as many as surely fit in TAM_SAIDA bytes at
@@ -310,6 +312,15 @@ constexpr fechos_json FECHOS_JSON{};
   return p + tam_fecho;
 }
 
+// The next line of the report's scan at `linha`, mapped into `mapa`: read
+// there, or copied from the lines read ahead. False at the end of the text.
+template <bool CARACTERES>
+[[gnu::always_inline]] inline bool le_a_linha(relatorio_em_curso& r, char* linha,
+                                              mapa_linha* mapa) {
+  if (r.adiante) return copia_linha_adiante(linha, mapa);
+  return le_linha_mapeada<CARACTERES>(r.leitor, linha, mapa) > 0;
+}
+
 // The next lines' records of --json, as many as surely fit in TAM_SAIDA
 // bytes at `dados`: {"tipo":"linha","lin":N,"texto":...,"palavras":[...]},
 // the line's text and words as the report prints them; sets `*acabou` at
@@ -337,7 +348,7 @@ template <bool CARACTERES, busca_das_palavras BUSCA = POR_BYTES>
     // The line is read straight into its place in the record, as the
     // report reads it into its own.
     char* const no_lugar = p;
-    if (le_linha_mapeada<CARACTERES>(r.leitor, no_lugar, &mapa) <= 0) {
+    if (!le_a_linha<CARACTERES>(r, no_lugar, &mapa)) {
       p = registro;  // no line: no record
       *acabou = true;
       break;
@@ -409,6 +420,10 @@ enche_saida escolhe_o_relatorio(bool em_json, bool todas, busca_das_palavras bus
   return maker_da_busca<CARACTERES, POR_BYTES>(em_json, todas);
 }
 
+// The helper that reads the lines ahead of the records of --json: the
+// first takes the writing's turns.
+constexpr int AJUDANTE_DAS_LINHAS = 1;
+
 // The scan with its report (or, `em_json`, its records of --json), written
 // to `saida`, its words offered to the index unless `busca` is
 // SO_AS_LINHAS. Returns what the writing returned.
@@ -428,7 +443,12 @@ resultado relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras,
   poe_na_primeira_linha(r.n);
   r.lin = 0;
   const enche_saida enche = escolhe_o_relatorio<CARACTERES>(em_json, lugares != nullptr, busca);
+  // The records of --json cost more to make than to write: the lines are
+  // read ahead on a helper of their own, the records made from them.
+  r.adiante = em_json && busca == POR_BYTES && grafico == nullptr &&
+              comeca_linhas_adiante(&leitor, CARACTERES, plano, AJUDANTE_DAS_LINHAS);
   const resultado escrita = escreve_saida(saida, enche, &r, plano);
+  if (r.adiante) termina_linhas_adiante(plano, AJUDANTE_DAS_LINHAS);
   if (!indexa) return escrita;
   if (grafico != nullptr) termina_marcas(grafico, r.lin);
   poe_achadas_no_indice(&r.importantes, indice_palavras);

@@ -386,6 +386,58 @@ TEST(CriarIndiceFd, ALargeFileScannedInTwoHalvesIndexesAsOneScan) {
   }
 }
 
+// The records of --json made from lines read ahead by a helper: those of
+// one processor, with the same index, for texts of every line shape, one
+// large enough for many batches of lines, in bytes and in characters, from
+// a file and from a pipe; a failed write stops the reading ahead too.
+TEST(CriarIndiceFd, JsonFromLinesReadAheadIsJsonFromOneProcessor) {
+  std::vector<std::string> own;
+  std::vector<std::string> texts = texts_of_every_line_shape();
+  texts.push_back(large_text(300, &own));
+  const std::unique_ptr<lista_palavras> words = words_spread_over(texts.back());
+  const plano_de_threads dois = planeja_threads(2);  // a writer and a reader of lines
+  const auto json_of = [&](int fd, const plano_de_threads& plano, bool chars, Scan* s) {
+    s->ind->num_elem = 0;
+    std::FILE* out = std::tmpfile();
+    EXPECT_EQ(
+        criar_indice_fd(fd, "texto", s->ind.get(), *words, out, chars, plano, nullptr, true).estado,
+        COMPLETO);
+    s->output.resize(static_cast<std::size_t>(std::ftell(out)));
+    std::rewind(out);
+    EXPECT_EQ(std::fread(s->output.data(), 1, s->output.size(), out), s->output.size());
+    std::fclose(out);
+  };
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (bool chars : {false, true}) {
+      std::FILE* f = file_holding(texts[i]);
+      Scan alone;
+      json_of(fileno(f), UM_PROCESSADOR, chars, &alone);
+      std::rewind(f);
+      Scan ahead;
+      json_of(fileno(f), dois, chars, &ahead);
+      std::fclose(f);
+      pipe_fed_in_pieces fed(texts[i], static_cast<unsigned>(i), 1 + i % 300);
+      Scan piped;
+      json_of(fed.read_end(), dois, chars, &piped);
+      ASSERT_EQ(ahead.output, alone.output) << "text " << i << ", in characters " << chars;
+      ASSERT_EQ(piped.output, alone.output) << "text " << i << ", in characters " << chars;
+      ASSERT_EQ(index_of(*ahead.ind), index_of(*alone.ind)) << "text " << i;
+    }
+  }
+  std::FILE* f = file_holding(texts.back());
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  Scan s;
+  s.ind->num_elem = 0;
+  const resultado r =
+      criar_indice_fd(fileno(f), "texto", s.ind.get(), *words, full, false, dois, nullptr, true);
+  EXPECT_EQ(r.estado, ERRO_DE_ESCRITA);
+  EXPECT_EQ(r.erro, ENOSPC);
+  std::fclose(full);
+  std::fclose(f);
+  encerra_threads(dois);
+}
+
 // Whichever line the second half starts at, it is read as in a single
 // scan: with a byte-order mark at the start of every line (a part of the
 // line's text but at the file's start), every word of the lines around the
