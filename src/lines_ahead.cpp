@@ -109,8 +109,11 @@ bool copia_linha_adiante(char* linha, mapa_linha* mapa) {
     if (adiante.linha < l.num) {
       const int j = adiante.linha++;
       *mapa = l.mapa[j];
-      const std::size_t tam = (static_cast<std::size_t>(mapa->tam) + FOLGA - 1) & ~(FOLGA - 1);
-      std::memcpy(linha, l.texto + l.inicio[j], tam);  // the text, and what a block reads past it
+      // The text, and what a block reads past it, in blocks of a known
+      // size: copied inline, not by a call for every line.
+      const char* de = l.texto + l.inicio[j];
+      for (int b = 0; b < mapa->tam; b += 2 * static_cast<int>(FOLGA))
+        std::memcpy(linha + b, de + b, 2 * FOLGA);
       return true;
     }
     if (l.fim) {
