@@ -190,20 +190,23 @@ struct relatorio_em_curso {
   palavras_da_varredura importantes;
   numero_linha n;  // the next line's number, as text
   long long lin;   // the same, counted from 0
-  bool adiante;    // --json: the lines are read ahead by a helper (lines_ahead)
+  bool adiante;    // the lines are read ahead by a helper (lines_ahead)
 };
 
-// The next lines' reports, as many as surely fit in TAM_SAIDA bytes at
-// `dados`; sets `*acabou` at the end of the text. Made for bytes and for
-// characters, and for the first places alone and for every place (TODAS);
-// its per-line and per-word helpers are forced inline, since with several
-// callers the compiler would call some of them. A formatted print
-// per output line would cost more than the scan itself, and the system
-// takes large writes for less per byte than small ones. Each line is read
-// straight into its place in the report, so it is not copied again. What
-// a read past a line's text sees there is always defined: the buffers are
-// in static storage, zero until written.
-template <bool CARACTERES, bool TODAS, busca_das_palavras BUSCA = POR_BYTES>
+// The next line of the report's scan at `linha`, mapped into `mapa`: read
+// there by `leitor`, or (ADIANTE) copied from the lines read ahead. False
+// at the end of the text.
+template <bool CARACTERES, bool ADIANTE>
+[[gnu::always_inline]] inline bool le_a_linha(leitor_linhas* leitor, char* linha,
+                                              mapa_linha* mapa) {
+  if constexpr (ADIANTE) {
+    return copia_linha_adiante(linha, mapa);
+  } else {
+    return le_linha_mapeada<CARACTERES>(leitor, linha, mapa) > 0;
+  }
+}
+
+template <bool CARACTERES, bool TODAS, busca_das_palavras BUSCA = POR_BYTES, bool ADIANTE = false>
 [[gnu::noinline]] std::size_t enche_relatorio(void* contexto, char* dados, bool* acabou) {
   relatorio_em_curso& r = *static_cast<relatorio_em_curso*>(contexto);
   leitor_linhas* const leitor = r.leitor;
@@ -215,7 +218,7 @@ template <bool CARACTERES, bool TODAS, busca_das_palavras BUSCA = POR_BYTES>
   std::size_t usado = 0;
   for (; TAM_SAIDA - usado >= MAX_PEDACO; ++lin, passa_a_proxima_linha(n)) {
     char* const linha = escreve_cabecalho(dados + usado, n);
-    if (le_linha_mapeada<CARACTERES>(leitor, linha, &mapa) <= 0) {  // the header is not kept
+    if (!le_a_linha<CARACTERES, ADIANTE>(leitor, linha, &mapa)) {  // the header is not kept
       *acabou = true;
       break;
     }
@@ -312,20 +315,11 @@ constexpr fechos_json FECHOS_JSON{};
   return p + tam_fecho;
 }
 
-// The next line of the report's scan at `linha`, mapped into `mapa`: read
-// there, or copied from the lines read ahead. False at the end of the text.
-template <bool CARACTERES>
-[[gnu::always_inline]] inline bool le_a_linha(relatorio_em_curso& r, char* linha,
-                                              mapa_linha* mapa) {
-  if (r.adiante) return copia_linha_adiante(linha, mapa);
-  return le_linha_mapeada<CARACTERES>(r.leitor, linha, mapa) > 0;
-}
-
 // The next lines' records of --json, as many as surely fit in TAM_SAIDA
 // bytes at `dados`: {"tipo":"linha","lin":N,"texto":...,"palavras":[...]},
 // the line's text and words as the report prints them; sets `*acabou` at
 // the end of the text.
-template <bool CARACTERES, busca_das_palavras BUSCA = POR_BYTES>
+template <bool CARACTERES, busca_das_palavras BUSCA = POR_BYTES, bool ADIANTE = false>
 [[gnu::noinline]] std::size_t enche_linhas_json(void* contexto, char* dados, bool* acabou) {
   relatorio_em_curso& r = *static_cast<relatorio_em_curso*>(contexto);
   palavras_da_varredura& importantes = r.importantes;
@@ -348,7 +342,7 @@ template <bool CARACTERES, busca_das_palavras BUSCA = POR_BYTES>
     // The line is read straight into its place in the record, as the
     // report reads it into its own.
     char* const no_lugar = p;
-    if (!le_a_linha<CARACTERES>(r, no_lugar, &mapa)) {
+    if (!le_a_linha<CARACTERES, ADIANTE>(r.leitor, no_lugar, &mapa)) {
       p = registro;  // no line: no record
       *acabou = true;
       break;
@@ -400,15 +394,16 @@ template <bool CARACTERES, busca_das_palavras BUSCA = POR_BYTES>
 // The maker of the report (or, `em_json`, of the records of --json), with
 // every place (`todas`) or the first ones, its words looked up as `busca`
 // says.
-template <bool CARACTERES, busca_das_palavras BUSCA>
+template <bool CARACTERES, busca_das_palavras BUSCA, bool ADIANTE = false>
 enche_saida maker_da_busca(bool em_json, bool todas) {
-  return em_json ? enche_linhas_json<CARACTERES, BUSCA>
-         : todas ? enche_relatorio<CARACTERES, true, BUSCA>
-                 : enche_relatorio<CARACTERES, false, BUSCA>;
+  return em_json ? enche_linhas_json<CARACTERES, BUSCA, ADIANTE>
+         : todas ? enche_relatorio<CARACTERES, true, BUSCA, ADIANTE>
+                 : enche_relatorio<CARACTERES, false, BUSCA, ADIANTE>;
 }
 
+// The same, the lines read ahead (`adiante`, by their bytes alone).
 template <bool CARACTERES>
-enche_saida escolhe_o_relatorio(bool em_json, bool todas, busca_das_palavras busca) {
+enche_saida escolhe_o_relatorio(bool em_json, bool todas, busca_das_palavras busca, bool adiante) {
   switch (busca) {
     case COMPARANDO:
       return maker_da_busca<CARACTERES, COMPARANDO>(em_json, todas);
@@ -417,7 +412,8 @@ enche_saida escolhe_o_relatorio(bool em_json, bool todas, busca_das_palavras bus
     case POR_BYTES:
       break;
   }
-  return maker_da_busca<CARACTERES, POR_BYTES>(em_json, todas);
+  return adiante ? maker_da_busca<CARACTERES, POR_BYTES, true>(em_json, todas)
+                 : maker_da_busca<CARACTERES, POR_BYTES>(em_json, todas);
 }
 
 // The helper that reads the lines ahead of the records of --json: the
@@ -442,11 +438,13 @@ resultado relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras,
   }
   poe_na_primeira_linha(r.n);
   r.lin = 0;
-  const enche_saida enche = escolhe_o_relatorio<CARACTERES>(em_json, lugares != nullptr, busca);
-  // The records of --json cost more to make than to write: the lines are
-  // read ahead on a helper of their own, the records made from them.
-  r.adiante = em_json && busca == POR_BYTES && grafico == nullptr &&
+  // The records of --json, and a report with every place noted, cost more
+  // to make than the report alone: the lines are read ahead on a helper of
+  // their own, and the report made from them.
+  r.adiante = (em_json || lugares != nullptr) && busca == POR_BYTES && grafico == nullptr &&
               comeca_linhas_adiante(&leitor, CARACTERES, plano, AJUDANTE_DAS_LINHAS);
+  const enche_saida enche =
+      escolhe_o_relatorio<CARACTERES>(em_json, lugares != nullptr, busca, r.adiante);
   const resultado escrita = escreve_saida(saida, enche, &r, plano);
   if (r.adiante) termina_linhas_adiante(plano, AJUDANTE_DAS_LINHAS);
   if (!indexa) return escrita;

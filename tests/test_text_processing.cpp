@@ -13,6 +13,7 @@
 
 #include "text_fixtures.hpp"
 #include "text_processing.hpp"
+#include "word_places.hpp"
 
 namespace {
 
@@ -386,22 +387,27 @@ TEST(CriarIndiceFd, ALargeFileScannedInTwoHalvesIndexesAsOneScan) {
   }
 }
 
-// The records of --json made from lines read ahead by a helper: those of
-// one processor, with the same index, for texts of every line shape, one
-// large enough for many batches of lines, in bytes and in characters, from
-// a file and from a pipe; a failed write stops the reading ahead too.
-TEST(CriarIndiceFd, JsonFromLinesReadAheadIsJsonFromOneProcessor) {
+// The records of --json, and the report with every place noted, made from
+// lines read ahead by a helper: those of one processor, with the same
+// index, for texts of every line shape, one large enough for many batches
+// of lines, in bytes and in characters, from a file and from a pipe; a
+// failed write stops the reading ahead too.
+TEST(CriarIndiceFd, ReportsFromLinesReadAheadAreThoseOfOneProcessor) {
   std::vector<std::string> own;
   std::vector<std::string> texts = texts_of_every_line_shape();
   texts.push_back(large_text(300, &own));
   const std::unique_ptr<lista_palavras> words = words_spread_over(texts.back());
   const plano_de_threads dois = planeja_threads(2);  // a writer and a reader of lines
-  const auto json_of = [&](int fd, const plano_de_threads& plano, bool chars, Scan* s) {
+  static lugares_das_palavras lugares;
+  const auto report_of = [&](int fd, const plano_de_threads& plano, bool chars, bool json,
+                             Scan* s) {
     s->ind->num_elem = 0;
+    inicia_lugares(&lugares, false);  // every place counted: the report's scan that reads ahead
     std::FILE* out = std::tmpfile();
-    EXPECT_EQ(
-        criar_indice_fd(fd, "texto", s->ind.get(), *words, out, chars, plano, nullptr, true).estado,
-        COMPLETO);
+    EXPECT_EQ(criar_indice_fd(fd, "texto", s->ind.get(), *words, out, chars, plano,
+                              json ? nullptr : &lugares, json)
+                  .estado,
+              COMPLETO);
     s->output.resize(static_cast<std::size_t>(std::ftell(out)));
     std::rewind(out);
     EXPECT_EQ(std::fread(s->output.data(), 1, s->output.size(), out), s->output.size());
@@ -409,19 +415,23 @@ TEST(CriarIndiceFd, JsonFromLinesReadAheadIsJsonFromOneProcessor) {
   };
   for (std::size_t i = 0; i < texts.size(); ++i) {
     for (bool chars : {false, true}) {
-      std::FILE* f = file_holding(texts[i]);
-      Scan alone;
-      json_of(fileno(f), UM_PROCESSADOR, chars, &alone);
-      std::rewind(f);
-      Scan ahead;
-      json_of(fileno(f), dois, chars, &ahead);
-      std::fclose(f);
-      pipe_fed_in_pieces fed(texts[i], static_cast<unsigned>(i), 1 + i % 300);
-      Scan piped;
-      json_of(fed.read_end(), dois, chars, &piped);
-      ASSERT_EQ(ahead.output, alone.output) << "text " << i << ", in characters " << chars;
-      ASSERT_EQ(piped.output, alone.output) << "text " << i << ", in characters " << chars;
-      ASSERT_EQ(index_of(*ahead.ind), index_of(*alone.ind)) << "text " << i;
+      for (bool json : {true, false}) {
+        std::FILE* f = file_holding(texts[i]);
+        Scan alone;
+        report_of(fileno(f), UM_PROCESSADOR, chars, json, &alone);
+        std::rewind(f);
+        Scan ahead;
+        report_of(fileno(f), dois, chars, json, &ahead);
+        std::fclose(f);
+        pipe_fed_in_pieces fed(texts[i], static_cast<unsigned>(i), 1 + i % 300);
+        Scan piped;
+        report_of(fed.read_end(), dois, chars, json, &piped);
+        const std::string caso =
+            "text " + std::to_string(i) + (chars ? ", in characters" : "") + (json ? ", JSON" : "");
+        ASSERT_EQ(ahead.output, alone.output) << caso;
+        ASSERT_EQ(piped.output, alone.output) << caso;
+        ASSERT_EQ(index_of(*ahead.ind), index_of(*alone.ind)) << caso;
+      }
     }
   }
   std::FILE* f = file_holding(texts.back());
