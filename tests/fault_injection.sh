@@ -22,6 +22,10 @@
 #                    report's fails (FAULT eio; one of the first quarter),
 #                    or the write of standard output in the middle (FAULT
 #                    enospc), as for texto and write;
+#   json.FAULT.middle with --json, the text's lines read ahead by a helper:
+#                    a read of the text in the middle fails (FAULT eio), or
+#                    the write of standard output in the middle (FAULT
+#                    enospc), as for texto and write;
 #   places.enospc.middle with -i -t, on a text of many places in memory, in
 #                    parts, which the helpers make ahead of the listing: the
 #                    listing's write in the middle fails, as for write;
@@ -75,6 +79,7 @@ case $case in
   index.*) options=-i ;;
   temp.*) options=-t ;;
   compared.*) options=-I ;;
+  json.*) options=--json ;;
   places.*) options="-i -t" ;;
 esac
 timeout 60 "$prog" $options >clean.out 2>clean.err || { echo "the fault-free run failed"; exit 1; }
@@ -139,6 +144,9 @@ if [ "$file" = compared ]; then
   case $fault in eio) file=texto quarter=1 ;; enospc) file=write ;; esac
 fi
 [ "$file" = places ] && file=write  # a write of the index listing's places fails
+if [ "$file" = json ]; then
+  case $fault in eio) file=texto ;; enospc) file=write ;; esac
+fi
 # The read that meets the end is the last of one thread's only where one
 # thread reads them all: on a single processor the program starts none.
 pin=
