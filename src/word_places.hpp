@@ -1,9 +1,9 @@
 // Every place of the important words, for -t, and how many places each
-// has, for -n: kept while the text is scanned, in the order of the text,
-// in a fixed table in static storage and, once it fills, in a temporary
-// file; read back a word at a time, in any order of the words, when the
-// index is listed. Memory stays the same whatever the text: the file takes
-// what the table cannot hold.
+// has, for -n: kept while the text is scanned, each word's in the order
+// of the text, in blocks of a fixed memory in static storage and, once it
+// fills, in a temporary file; read back a word at a time, in any order of
+// the words, when the index is listed. Memory stays the same whatever the
+// text: the file takes what the memory cannot hold.
 #pragma once
 
 #include <cstdint>
@@ -68,8 +68,8 @@ void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares, int parte = 0,
 
 /// Note that the word of list slot `slot` (0 to MAX_PALAVRAS - 1) occurs at
 /// line `lin` (from 0, below 2^47) and column `col` (from 0, below 256). When
-/// the table is full, it goes to the temporary file first; once the file
-/// has failed, places are counted and no longer kept.
+/// the memory is full, its places go to the temporary file first; once the
+/// file has failed, places are counted and no longer kept.
 void anota_lugar(lugares_das_palavras* l, int slot, long long lin, int col);
 
 /// Take back the places noted at line `lin` or after it, the last line
