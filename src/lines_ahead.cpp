@@ -1,7 +1,6 @@
 // The text's lines read and mapped ahead of the records of --json.
 #include "lines_ahead.hpp"
 
-#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstring>

@@ -129,9 +129,8 @@ void faz_pecas(void* arg) {
 // places in the order of the text, cut every LUGARES_POR_PECA whatever the
 // parts, each piece beginning where its first place is. Returns the
 // pieces' end, or -1 where they are more than the table holds.
-int corta_a_entrada(int e, int slot, const lugares_das_palavras& lugares, int partes, int n) {
-  long long todos = 0;
-  for (int k = 0; k < partes; ++k) todos += lugares_da_parte(lugares, k, slot);
+int corta_a_entrada(int e, int slot, const lugares_das_palavras& lugares, int n) {
+  const long long todos = total_de_lugares(lugares, slot);
   int k = 0;
   long long antes = 0;  // the places of the parts before part k
   for (long long g = 0; g < todos; g += LUGARES_POR_PECA) {
@@ -147,10 +146,9 @@ int corta_a_entrada(int e, int slot, const lugares_das_palavras& lugares, int pa
 // Cut the places of each entry into pieces, in the listing's order.
 // False where they are more than the pieces' table holds.
 bool corta_em_pecas(const int* slots, int num_entradas, const lugares_das_palavras& lugares) {
-  const int partes = partes_dos_lugares(lugares);
   int n = 0;
   for (int e = 0; e < num_entradas && n >= 0; ++e) {
-    if (slots[e] >= 0) n = corta_a_entrada(e, slots[e], lugares, partes, n);
+    if (slots[e] >= 0) n = corta_a_entrada(e, slots[e], lugares, n);
   }
   adiante.num_pecas = std::max(n, 0);
   return n >= 0;

@@ -190,7 +190,6 @@ struct relatorio_em_curso {
   palavras_da_varredura importantes;
   numero_linha n;  // the next line's number, as text
   long long lin;   // the same, counted from 0
-  bool adiante;    // the lines are read ahead by a helper (lines_ahead)
 };
 
 // The next line of the report's scan at `linha`, mapped into `mapa`: read
@@ -416,8 +415,8 @@ enche_saida escolhe_o_relatorio(bool em_json, bool todas, busca_das_palavras bus
                  : maker_da_busca<CARACTERES, POR_BYTES>(em_json, todas);
 }
 
-// The helper that reads the lines ahead of the records of --json: the
-// first takes the writing's turns.
+// The helper that reads the lines ahead of the records of --json and of
+// the report with every place: the first takes the writing's turns.
 constexpr int AJUDANTE_DAS_LINHAS = 1;
 
 // The scan with its report (or, `em_json`, its records of --json), written
@@ -441,12 +440,13 @@ resultado relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras,
   // The records of --json, and a report with every place noted, cost more
   // to make than the report alone: the lines are read ahead on a helper of
   // their own, and the report made from them.
-  r.adiante = (em_json || lugares != nullptr) && busca == POR_BYTES && grafico == nullptr &&
-              comeca_linhas_adiante(&leitor, CARACTERES, plano, AJUDANTE_DAS_LINHAS);
+  const bool adiante = (em_json || lugares != nullptr) && busca == POR_BYTES &&
+                       grafico == nullptr &&
+                       comeca_linhas_adiante(&leitor, CARACTERES, plano, AJUDANTE_DAS_LINHAS);
   const enche_saida enche =
-      escolhe_o_relatorio<CARACTERES>(em_json, lugares != nullptr, busca, r.adiante);
+      escolhe_o_relatorio<CARACTERES>(em_json, lugares != nullptr, busca, adiante);
   const resultado escrita = escreve_saida(saida, enche, &r, plano);
-  if (r.adiante) termina_linhas_adiante(plano, AJUDANTE_DAS_LINHAS);
+  if (adiante) termina_linhas_adiante(plano, AJUDANTE_DAS_LINHAS);
   if (!indexa) return escrita;
   if (grafico != nullptr) termina_marcas(grafico, r.lin);
   poe_achadas_no_indice(&r.importantes, indice_palavras);

@@ -184,11 +184,16 @@ void esvazia(lugares_das_palavras* l) {
   std::fill(std::begin(l->ponta), std::end(l->ponta), ponta_de_lugares{nullptr, nullptr, 0});
 }
 
+// The places in the last block of `slot` (which has one), as its ponta
+// says: the block's own count is told only when the block is closed.
+int no_ultimo(const lugares_das_palavras& l, int slot) {
+  return static_cast<int>(l.ponta[slot].proximo - lugares_dos_blocos[l.ultimo_do_slot[slot]]);
+}
+
 // Each word's last block told how many places it holds.
 void conta_os_ultimos(lugares_das_palavras* l) {
   for (int s = 0; s < MAX_PALAVRAS; ++s) {
-    const int b = l->ultimo_do_slot[s];
-    if (b >= 0) blocos[b].n = static_cast<int>(l->ponta[s].proximo - lugares_dos_blocos[b]);
+    if (l->ultimo_do_slot[s] >= 0) blocos[l->ultimo_do_slot[s]].n = no_ultimo(*l, s);
   }
 }
 
@@ -268,27 +273,28 @@ void despeja(lugares_das_palavras* l, bool fica_a_ultima_linha) {
   for (int i = 0; i < n; ++i) guarda_de_novo(l, guardados[i]);
 }
 
+// Whether the block `p` points into takes a place at line `lin`: it has
+// room, and the line is within reach of its base.
+[[gnu::always_inline]] inline bool tem_lugar(const ponta_de_lugares& p, long long lin) {
+  return p.proximo != p.fim && static_cast<unsigned long long>(lin - p.base) < MAX_DESLOCAMENTO;
+}
+
 // The block for a place of `slot` at line `lin` where its last one has no
 // room for it: that one again where the places taken back left it empty,
 // or a new one after it, the memory first made room in where it is full.
 // The slot's ponta then points into it.
 [[gnu::noinline]] void bloco_para(lugares_das_palavras* l, int slot, long long lin) {
   ponta_de_lugares& p = l->ponta[slot];
-  int ultimo = l->ultimo_do_slot[slot];
-  if (ultimo >= 0) {
-    const auto n = static_cast<int>(p.proximo - lugares_dos_blocos[ultimo]);
-    if (n == 0) {
-      blocos[ultimo].base = p.base = lin;
-      return;
-    }
-    blocos[ultimo].n = n;  // closed
+  if (l->ultimo_do_slot[slot] >= 0 && no_ultimo(*l, slot) == 0) {
+    blocos[l->ultimo_do_slot[slot]].base = p.base = lin;
+    return;
   }
   if (l->livre == l->fim_dos_blocos) {
-    despeja(l, true);
-    ultimo = l->ultimo_do_slot[slot];
-    if (ultimo >= 0 && p.proximo != p.fim && lin - p.base < MAX_DESLOCAMENTO) return;
-    if (ultimo >= 0) blocos[ultimo].n = static_cast<int>(p.proximo - lugares_dos_blocos[ultimo]);
+    despeja(l, true);  // what stays is kept again: it may have left room
+    if (tem_lugar(p, lin)) return;
   }
+  const int ultimo = l->ultimo_do_slot[slot];
+  if (ultimo >= 0) blocos[ultimo].n = no_ultimo(*l, slot);  // closed
   const int novo = l->livre++;
   blocos[novo] = {lin, 0, -1, ultimo};
   if (ultimo >= 0) {
@@ -305,10 +311,8 @@ void despeja(lugares_das_palavras* l, bool fica_a_ultima_linha) {
 [[gnu::always_inline]] inline void guarda_lugar(lugares_das_palavras* l, int slot, long long lin,
                                                 int col) {
   ponta_de_lugares* p = &l->ponta[slot];
-  if (p->proximo == p->fim || static_cast<unsigned long long>(lin - p->base) >= MAX_DESLOCAMENTO)
-      [[unlikely]] {
+  if (!tem_lugar(*p, lin)) [[unlikely]]
     bloco_para(l, slot, lin);
-  }
   *p->proximo++ = static_cast<std::uint32_t>(lin - p->base) << 8 | static_cast<std::uint8_t>(col);
 }
 
