@@ -132,8 +132,7 @@ static_assert(MAX_LINHA_DA_LISTAGEM > 3 * sizeof LINHA_REGRA + sizeof CABECALHO_
 // where it stands between them.
 struct listagem_com_lugares {
   const indice* ind;
-  const lista_palavras* palavras;       // only where `todas` or `conta`
-  const lugares_das_palavras* lugares;  // the same
+  const lugares_das_palavras* lugares;  // only where `todas` or `conta`
   bool todas;
   bool conta;
   bool em_json;   // each entry a JSON object, and no heading
@@ -301,8 +300,8 @@ resultado imprime_indice_com_lugares(const indice& ind, const lista_palavras* pa
                                      const lugares_das_palavras* lugares, bool todas, bool conta,
                                      std::FILE* saida, const plano_de_threads& plano,
                                      bool em_json) {
-  listagem_com_lugares l = {&ind,  palavras, lugares, todas, conta, em_json, -1,
-                            false, {},       0,       0,     false, 0,       false};
+  listagem_com_lugares l = {&ind, lugares, todas, conta, em_json, -1,   false,
+                            {},   0,       0,     false, 0,       false};
   if (todas || conta) acha_os_slots(ind, *palavras);
   if (todas && lugares != nullptr)
     l.adiante = comeca_lugares_adiante(slots_da_listagem, ind.num_elem, *lugares, em_json, plano);
