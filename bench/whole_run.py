@@ -5,7 +5,7 @@ interleaved rounds, medians, each ratio printed beside its target with
 whether it is met, and the median of the rounds' own ratios beside it.
 
 usage: whole_run.py PROGRAM [--gen GEN.PY] [--rounds N] [--work DIR] [--big MB]
-                    [--also NAME=PROGRAM ...] [--before PROGRAM]
+                    [--also NAME=PROGRAM ...] [--before PROGRAM] [--places] [--places-only]
 
 GEN.PY makes texto.txt and palavras.txt of a given size (default:
 gen_input.py beside this script, seed 1). From the 10 MB text this script
@@ -79,6 +79,9 @@ def heap_allocations(prog, cwd):
     return None
 
 
+PLACES_ROUNDS = 5
+
+
 def every_place(prog, work):
     """-i -t on a text of 1 GB whose one important word occurs about 10^8
     times: its time against dd writing as many bytes, its peak resident
@@ -97,11 +100,20 @@ def every_place(prog, work):
     os.makedirs(tmp, exist_ok=True)
     env = dict(os.environ, TMPDIR=tmp)
     out = os.path.join(d, "out")
-    t_prog = run([prog, "-i", "-t"], d, out, env=env)
-    size = os.path.getsize(out)
-    t_dd = run(["dd", "if=/dev/zero", "bs=1M", "iflag=count_bytes", f"count={size}", "status=none"],
-               d, out)
+    # The text read once first, as every other text here is by the rounds
+    # before its runs: dd reads nothing, and a gigabyte read from the disk
+    # would time the disk. Then a few rounds of both in turn, as the disk's
+    # write-back makes single runs of gigabytes differ by half and more.
+    run(["cat", "texto.txt"], d, os.devnull)
+    size = None
+    t_progs, t_dds = [], []
+    for _ in range(PLACES_ROUNDS):
+        t_progs.append(run([prog, "-i", "-t"], d, out, env=env))
+        size = os.path.getsize(out)
+        t_dds.append(run(["dd", "if=/dev/zero", "bs=1M", "iflag=count_bytes", f"count={size}",
+                          "status=none"], d, out))
     os.remove(out)
+    t_prog, t_dd = statistics.median(t_progs), statistics.median(t_dds)
     rss = None
     if os.access("/usr/bin/time", os.X_OK):
         with tempfile.NamedTemporaryFile() as t:
@@ -111,7 +123,7 @@ def every_place(prog, work):
     left = os.listdir(tmp)
     r = t_prog / t_dd
     print(f"1 GB text of about 10^8 places, -i -t: {t_prog:.2f} s for {size / 2**30:.2f} GiB, "
-          f"dd {t_dd:.2f} s: {r:.2f} {'met' if r <= 1.5 else 'MISSED'} target <= 1.5; "
+          f"dd {t_dd:.2f} s (medians of {PLACES_ROUNDS} rounds): {r:.2f} {'met' if r <= 1.5 else 'MISSED'} target <= 1.5; "
           f"peak resident size {rss} KiB {'met' if rss is not None and rss <= 24 * 1024 else 'MISSED'}"
           f" target <= 24 MiB; left in its temporary folder: {len(left)} files")
 
@@ -154,13 +166,17 @@ def main():
     ap.add_argument("--also", action="append", default=[], metavar="NAME=PROGRAM")
     ap.add_argument("--before", default=None, metavar="PROGRAM")
     ap.add_argument("--places", action="store_true",
-                    help="also time -i -t on a 1 GB text of 10^8 places against dd, once")
+                    help="also time -i -t on a 1 GB text of 10^8 places against dd, in a few rounds")
+    ap.add_argument("--places-only", action="store_true", help="time only that, and stop")
     a = ap.parse_args()
     before = os.path.abspath(a.before) if a.before else None
     also = {name: os.path.abspath(p) for name, p in (x.split("=", 1) for x in a.also)}
     prog = os.path.abspath(a.program)
     work = os.path.abspath(a.work) if a.work else tempfile.mkdtemp(prefix="indexador_bench_")
     big = a.big
+    if a.places_only:
+        every_place(prog, work)
+        return
     dirs = {}
     for mb in (1, 10, big):
         d = os.path.join(work, f"{mb}mb")

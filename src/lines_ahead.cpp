@@ -35,13 +35,16 @@ constexpr int LOTES = 4;
 // other's: the maker's count of lines, written for every line, would
 // otherwise take the reader's line away from it every time.
 struct linhas_adiante {
-  alignas(64) leitor_linhas* leitor;           // the reader's
-  std::atomic<bool> parar;                     // the making ended: the reader stops
-  alignas(64) std::atomic<int> pode[LOTES];    // the batch each slot may be filled with next
-  alignas(64) std::atomic<int> pronto[LOTES];  // the batch each slot holds, filled, or -1
-  alignas(64) int lote;                        // the maker's: the batch being emptied
-  int linha;                                   // its next line
-  bool acabou;                                 // the text has ended
+  alignas(64) leitor_linhas* leitor;  // the reader's
+  std::atomic<bool> parar;            // the making ended: the reader stops
+  bool anotando;                      // the lines are noted beside the making
+  anotacao_das_linhas anotacao;
+  alignas(64) std::atomic<int> pode[LOTES];          // the batch each slot may be filled with next
+  alignas(64) std::atomic<int> pronto[LOTES];        // the batch each slot holds, filled, or -1
+  alignas(64) std::atomic<int> pode_anotado[LOTES];  // the same, as far as the noting goes
+  alignas(64) int lote;                              // the maker's: the batch being emptied
+  int linha;                                         // its next line
+  bool acabou;                                       // the text has ended
   alignas(64) lote_de_linhas lotes[LOTES];
 };
 
@@ -76,28 +79,67 @@ void le_adiante(void* /*arg*/) {
   for (int i = 0;; ++i) {
     const int k = i % LOTES;
     if (!espera_no_anel(adiante.pode[k], i, &adiante.parar)) return;
+    if (adiante.anotando && !espera_no_anel(adiante.pode_anotado[k], i, &adiante.parar)) return;
     const bool segue = enche_lote<CARACTERES>(leitor, adiante.lotes[k]);
     adiante.pronto[k].store(i, std::memory_order_release);
     if (!segue) return;
   }
 }
 
+// The noting helper's task: every line of every batch once it is read,
+// until the text ends, or the making ends before the batch is.
+void anota_adiante(void* /*arg*/) {
+  const anotacao_das_linhas a = adiante.anotacao;
+  long long lin = 0;
+  for (int i = 0;; ++i) {
+    const int k = i % LOTES;
+    // Stopped, it still takes a batch read before the stop.
+    if (!espera_no_anel(adiante.pronto[k], i, &adiante.parar) &&
+        adiante.pronto[k].load(std::memory_order_acquire) != i)
+      return;
+    const lote_de_linhas& l = adiante.lotes[k];
+    for (int j = 0; j < l.num; ++j, ++lin) {
+      mapa_linha mapa = l.mapa[j];
+      a.anota(a.contexto, l.texto + l.inicio[j], &mapa, lin);
+    }
+    if (l.fim) return;
+    adiante.pode_anotado[k].store(i + LOTES, std::memory_order_release);
+  }
+}
+
 }  // namespace
 
 bool comeca_linhas_adiante(leitor_linhas* leitor, bool caracteres, const plano_de_threads& plano,
-                           int ajudante) {
+                           int ajudante, const anotacao_das_linhas* anotacao) {
   if (ajudante >= plano.num_auxiliares) return false;
+  if (anotacao != nullptr &&
+      (anotacao->ajudante >= plano.num_auxiliares || anotacao->ajudante == ajudante))
+    return false;
   adiante.leitor = leitor;
   for (int k = 0; k < LOTES; ++k) {
     adiante.pode[k].store(k, std::memory_order_relaxed);
+    adiante.pode_anotado[k].store(k, std::memory_order_relaxed);
     adiante.pronto[k].store(-1, std::memory_order_relaxed);
   }
   adiante.parar.store(false, std::memory_order_relaxed);
   adiante.lote = 0;
   adiante.linha = 0;
   adiante.acabou = false;
-  return entrega_ao_ajudante_numero(plano, ajudante,
-                                    caracteres ? le_adiante<true> : le_adiante<false>, nullptr);
+  adiante.anotando = false;
+  if (anotacao != nullptr) {
+    adiante.anotacao = *anotacao;
+    if (!entrega_ao_ajudante_numero(plano, anotacao->ajudante, anota_adiante, nullptr))
+      return false;
+    adiante.anotando = true;
+  }
+  if (entrega_ao_ajudante_numero(plano, ajudante, caracteres ? le_adiante<true> : le_adiante<false>,
+                                 nullptr))
+    return true;
+  if (adiante.anotando) {  // no reader: the noting is stopped before its first batch
+    adiante.parar.store(true, std::memory_order_release);
+    espera_o_ajudante_numero(plano, anotacao->ajudante);
+  }
+  return false;
 }
 
 bool copia_linha_adiante(char* linha, mapa_linha* mapa) {
@@ -127,6 +169,9 @@ bool copia_linha_adiante(char* linha, mapa_linha* mapa) {
 }
 
 void termina_linhas_adiante(const plano_de_threads& plano, int ajudante) {
-  adiante.parar.store(true, std::memory_order_relaxed);
+  // The noting takes every batch read before this, and stops at the first
+  // that will not be.
+  adiante.parar.store(true, std::memory_order_release);
   espera_o_ajudante_numero(plano, ajudante);
+  if (adiante.anotando) espera_o_ajudante_numero(plano, adiante.anotacao.ajudante);
 }

@@ -239,9 +239,11 @@ plano_de_threads planeja_a_corrida(const entradas& e, const opcoes& op,
   if (e.texto < 0 || eh_texto_curto(e.texto)) return UM_PROCESSADOR;
   const bool indice_a_parte = op.so_indice || op.ignora_caixa || op.ignora_acentos;
   const bool em_partes = (indice_a_parte && op.grafico == nullptr) || op.todas;
-  // The records of --json: one helper takes the writing's turns, one reads
-  // the lines ahead.
-  const int do_relatorio = op.em_json ? 2 : 1;
+  // The records of --json, and the report where every place is noted: one
+  // helper takes the writing's turns, one reads the lines ahead, one looks
+  // up their words.
+  const bool lugares_no_relatorio = (op.todas || op.conta) && !op.so_indice;
+  const int do_relatorio = op.em_json || lugares_no_relatorio ? 3 : 1;
   int ajudantes =
       em_partes ? std::max(ajudantes_para_o_indice(e.texto), do_relatorio) : do_relatorio;
   if (!op.so_indice) ajudantes = std::min(ajudantes, AJUDANTES_AO_LADO_DO_RELATORIO);

@@ -11,7 +11,7 @@
 inline bool espera_no_anel(const std::atomic<int>& a, int v, const std::atomic<bool>* parar) {
   for (int volta = 0;; ++volta) {
     if (a.load(std::memory_order_acquire) == v) return true;
-    if (parar != nullptr && parar->load(std::memory_order_relaxed)) return false;
+    if (parar != nullptr && parar->load(std::memory_order_acquire)) return false;
     if (volta < (1 << 12)) {
 #if defined(__x86_64__) || defined(__i386__)
       __builtin_ia32_pause();

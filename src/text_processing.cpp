@@ -171,17 +171,31 @@ static_assert(MAX_RELATORIO <= MAX_PEDACO, "a line report fits in a reserved pie
 }
 
 // How a scan with its report looks up its words: by their bytes; by their
-// compared forms (-I, -A, -L), cut as the run chose; or not at all, the
-// words cut as the run chose, where the index is made by a scan of its own.
-enum busca_das_palavras { POR_BYTES, COMPARANDO, SO_AS_LINHAS };
+// compared forms (-I, -A, -L), cut as the run chose; not at all, the words
+// cut as the run chose, where the index is made by a scan of its own; or
+// by their bytes on a helper of their own, beside the making of the report
+// from the lines read ahead (AO_LADO), which then only writes them.
+enum busca_das_palavras { POR_BYTES, COMPARANDO, SO_AS_LINHAS, AO_LADO };
 
-// The words of a line that the filter let through: their offsets, lengths
-// and columns as printed. A line of 255 bytes holds at most 128 words.
-struct candidatos_da_linha {
-  int col[TAM_TEXTO / 2];
-  int tam[TAM_TEXTO / 2];
-  int coluna[TAM_TEXTO / 2];
-};
+// Whether a scan of that kind makes its report alone, looking up nothing.
+constexpr bool so_escreve(busca_das_palavras busca) {
+  return busca == SO_AS_LINHAS || busca == AO_LADO;
+}
+
+// Where every place counts, a quarter of the words may pass the filter,
+// and a branch on each would be mispredicted as often: the word at `col`
+// of the line at `linha`, `tam` bytes, printed at column `coluna`, is
+// noted into `cand` with no branch, to be offered after the line. Returns
+// the candidates noted, `n` or one more.
+[[gnu::always_inline]] inline int nota_se_pode_ser(candidatos_da_linha& cand, int n,
+                                                   const palavras_nao_vistas& nao_vistas,
+                                                   const char* linha, int col, int tam,
+                                                   int coluna) {
+  cand.col[n] = col;
+  cand.tam[n] = tam;
+  cand.coluna[n] = coluna;
+  return n + (pode_ser_nao_vista(nao_vistas, linha + col, tam) ? 1 : 0);
+}
 
 // The scan with its report, made a buffer at a time: where it stands
 // between buffers, which may be made on different threads.
@@ -221,41 +235,36 @@ template <bool CARACTERES, bool TODAS, busca_das_palavras BUSCA = POR_BYTES, boo
       *acabou = true;
       break;
     }
-    if constexpr (BUSCA != POR_BYTES) mapeia_como_escolhido(linha, &mapa);
-    if (lin >= importantes.renova_em) [[unlikely]]
-      renova_coluna(&importantes, lin);
+    if constexpr (BUSCA == COMPARANDO || BUSCA == SO_AS_LINHAS) mapeia_como_escolhido(linha, &mapa);
+    if constexpr (BUSCA != AO_LADO) {
+      if (lin >= importantes.renova_em) [[unlikely]]
+        renova_coluna(&importantes, lin);
+    }
     const int tam_texto = mapa.tam;  // the line's text ends at its first zero byte
     char* p = copia_bytes(linha + tam_texto, LINHA_REGRA);
     monta_sufixo(sl, n);
     int pos = 0;
     int col = 0;
     int tam = 0;
-    // Words are taken in place; only one to be indexed is copied out. Where
-    // every place counts (TODAS), a quarter of the words may pass the
-    // filter, and a branch on each would be mispredicted as often: those it
-    // lets through are noted with no branch and offered after the line.
+    // Words are taken in place; only one to be indexed is copied out.
     candidatos_da_linha cand;
     int num_candidatos = 0;
     while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
       const char* inicio = linha + col;
       const int c = coluna_no_mapa<CARACTERES>(mapa, col);
       p = escreve_palavra(p, inicio, tam, sl, c);
-      if constexpr (BUSCA == SO_AS_LINHAS) {
+      if constexpr (so_escreve(BUSCA)) {
         continue;
       } else if constexpr (BUSCA == COMPARANDO) {
         oferece_comparada(&importantes, inicio, tam, lin, c);
       } else if constexpr (TODAS) {
-        cand.col[num_candidatos] = col;
-        cand.tam[num_candidatos] = tam;
-        cand.coluna[num_candidatos] = c;
-        num_candidatos += pode_ser_nao_vista(importantes.nao_vistas, inicio, tam) ? 1 : 0;
+        num_candidatos =
+            nota_se_pode_ser(cand, num_candidatos, importantes.nao_vistas, linha, col, tam, c);
       } else if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
         oferece_se_nao_vista(&importantes, inicio, tam, lin, c);
       }
     }
-    for (int k = 0; k < num_candidatos; ++k) {
-      oferece_se_nao_vista(&importantes, linha + cand.col[k], cand.tam[k], lin, cand.coluna[k]);
-    }
+    if (num_candidatos > 0) oferece_candidatos(&importantes, linha, cand, num_candidatos, lin);
     usado = static_cast<std::size_t>(copia_bytes(p, LINHA_REGRA) - dados);
   }
   r.n = n;
@@ -346,9 +355,12 @@ template <bool CARACTERES, busca_das_palavras BUSCA = POR_BYTES, bool ADIANTE = 
       *acabou = true;
       break;
     }
-    if constexpr (BUSCA != POR_BYTES) mapeia_como_escolhido(no_lugar, &mapa);
-    if (r.lin >= importantes.renova_em) [[unlikely]]
-      renova_coluna(&importantes, r.lin);
+    if constexpr (BUSCA == COMPARANDO || BUSCA == SO_AS_LINHAS)
+      mapeia_como_escolhido(no_lugar, &mapa);
+    if constexpr (BUSCA != AO_LADO) {
+      if (r.lin >= importantes.renova_em) [[unlikely]]
+        renova_coluna(&importantes, r.lin);
+    }
     auto tam_texto = static_cast<std::size_t>(mapa.tam);
     if (tam_texto > 0 && no_lugar[tam_texto - 1] == '\n') --tam_texto;  // the newline is no text
     // Most lines are plain ASCII: the line is then in place already, and
@@ -374,7 +386,7 @@ template <bool CARACTERES, busca_das_palavras BUSCA = POR_BYTES, bool ADIANTE = 
       const char* inicio = linha + col;
       const int c = coluna_no_mapa<CARACTERES>(mapa, col);
       p = escreve_palavra_json(p, inicio, tam, c, simples);
-      if constexpr (BUSCA == SO_AS_LINHAS) {
+      if constexpr (so_escreve(BUSCA)) {
         continue;
       } else if constexpr (BUSCA == COMPARANDO) {
         oferece_comparada(&importantes, inicio, tam, r.lin, c);
@@ -408,6 +420,8 @@ enche_saida escolhe_o_relatorio(bool em_json, bool todas, busca_das_palavras bus
       return maker_da_busca<CARACTERES, COMPARANDO>(em_json, todas);
     case SO_AS_LINHAS:
       return maker_da_busca<CARACTERES, SO_AS_LINHAS>(em_json, false);
+    case AO_LADO:
+      return maker_da_busca<CARACTERES, AO_LADO, true>(em_json, false);
     case POR_BYTES:
       break;
   }
@@ -415,9 +429,52 @@ enche_saida escolhe_o_relatorio(bool em_json, bool todas, busca_das_palavras bus
                  : maker_da_busca<CARACTERES, POR_BYTES>(em_json, todas);
 }
 
-// The helper that reads the lines ahead of the records of --json and of
-// the report with every place: the first takes the writing's turns.
+// The words of a line read ahead, looked up beside the making of the
+// report (AO_LADO): those the filter lets through are offered as the
+// report's scan would have offered them, every place where every place
+// counts (TODAS).
+template <bool CARACTERES, bool TODAS>
+void anota_a_linha(void* contexto, const char* linha, mapa_linha* mapa, long long lin) {
+  palavras_da_varredura& importantes = *static_cast<palavras_da_varredura*>(contexto);
+  candidatos_da_linha cand;
+  int num_candidatos = 0;
+  int pos = 0;
+  int col = 0;
+  int tam = 0;
+  while ((tam = proxima_palavra(mapa, &col, &pos)) > 0) {
+    const int c = coluna_no_mapa<CARACTERES>(*mapa, col);
+    if constexpr (TODAS) {
+      num_candidatos =
+          nota_se_pode_ser(cand, num_candidatos, importantes.nao_vistas, linha, col, tam, c);
+    } else if (pode_ser_nao_vista(importantes.nao_vistas, linha + col, tam)) [[unlikely]] {
+      oferece_se_nao_vista(&importantes, linha + col, tam, lin, c);
+    }
+  }
+  if (num_candidatos > 0) oferece_candidatos(&importantes, linha, cand, num_candidatos, lin);
+}
+
+// The helpers of the lines read ahead of the records of --json and of the
+// report with every place: one reads them (the first takes the writing's
+// turns), and where the plan has one more, it looks up their words.
 constexpr int AJUDANTE_DAS_LINHAS = 1;
+constexpr int AJUDANTE_DAS_BUSCAS = 2;
+
+// Begin reading the lines of `leitor` ahead of the report's scan `r`
+// (`lugares` its places, if any): with the lookups of its words on a
+// helper of their own (then returns AO_LADO) where the plan has one,
+// otherwise in the making (POR_BYTES). Returns SO_AS_LINHAS, having
+// begun nothing, where the plan has no helper to read them.
+template <bool CARACTERES>
+busca_das_palavras comeca_adiante(leitor_linhas* leitor, relatorio_em_curso* r,
+                                  const plano_de_threads& plano, bool todas) {
+  const anotacao_das_linhas buscas = {
+      todas ? anota_a_linha<CARACTERES, true> : anota_a_linha<CARACTERES, false>, &r->importantes,
+      AJUDANTE_DAS_BUSCAS};
+  if (comeca_linhas_adiante(leitor, CARACTERES, plano, AJUDANTE_DAS_LINHAS, &buscas))
+    return AO_LADO;
+  if (comeca_linhas_adiante(leitor, CARACTERES, plano, AJUDANTE_DAS_LINHAS)) return POR_BYTES;
+  return SO_AS_LINHAS;
+}
 
 // The scan with its report (or, `em_json`, its records of --json), written
 // to `saida`, its words offered to the index unless `busca` is
@@ -439,10 +496,15 @@ resultado relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras,
   r.lin = 0;
   // The records of --json, and a report with every place noted, cost more
   // to make than the report alone: the lines are read ahead on a helper of
-  // their own, and the report made from them.
-  const bool adiante = (em_json || lugares != nullptr) && busca == POR_BYTES &&
-                       grafico == nullptr &&
-                       comeca_linhas_adiante(&leitor, CARACTERES, plano, AJUDANTE_DAS_LINHAS);
+  // their own, and the report made from them, their words looked up on
+  // another where the plan has it.
+  bool adiante = false;
+  if ((em_json || lugares != nullptr) && busca == POR_BYTES && grafico == nullptr) {
+    const busca_das_palavras como =
+        comeca_adiante<CARACTERES>(&leitor, &r, plano, lugares != nullptr);
+    adiante = como != SO_AS_LINHAS;
+    if (adiante) busca = como;
+  }
   const enche_saida enche =
       escolhe_o_relatorio<CARACTERES>(em_json, lugares != nullptr, busca, adiante);
   const resultado escrita = escreve_saida(saida, enche, &r, plano);

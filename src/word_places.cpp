@@ -28,10 +28,6 @@ struct bloco_de_lugares {
 
 constexpr int NUM_BLOCOS = MAX_LUGARES_NA_MEMORIA / LUGARES_POR_BLOCO;
 
-// A place in a block: its line past the block's base above the low 8 bits,
-// its column in them. A place past this many lines takes a new block.
-constexpr long long MAX_DESLOCAMENTO = 1LL << 24;
-
 // The memory of places, in static storage, shared among the scans of one
 // run, each taking a share of the blocks.
 bloco_de_lugares blocos[NUM_BLOCOS];                              // NOLINT: the program's
@@ -273,12 +269,6 @@ void despeja(lugares_das_palavras* l, bool fica_a_ultima_linha) {
   for (int i = 0; i < n; ++i) guarda_de_novo(l, guardados[i]);
 }
 
-// Whether the block `p` points into takes a place at line `lin`: it has
-// room, and the line is within reach of its base.
-[[gnu::always_inline]] inline bool tem_lugar(const ponta_de_lugares& p, long long lin) {
-  return p.proximo != p.fim && static_cast<unsigned long long>(lin - p.base) < MAX_DESLOCAMENTO;
-}
-
 // The block for a place of `slot` at line `lin` where its last one has no
 // room for it: that one again where the places taken back left it empty,
 // or a new one after it, the memory first made room in where it is full.
@@ -313,7 +303,7 @@ void despeja(lugares_das_palavras* l, bool fica_a_ultima_linha) {
   ponta_de_lugares* p = &l->ponta[slot];
   if (!tem_lugar(*p, lin)) [[unlikely]]
     bloco_para(l, slot, lin);
-  *p->proximo++ = static_cast<std::uint32_t>(lin - p->base) << 8 | static_cast<std::uint8_t>(col);
+  *p->proximo++ = lugar_no_bloco(*p, lin, col);
 }
 
 void guarda_de_novo(lugares_das_palavras* l, std::uint64_t lugar) {
@@ -427,19 +417,10 @@ void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares, int parte, int
   l->linhas_antes_da_seguinte = 0;
 }
 
-void anota_lugar(lugares_das_palavras* l, int slot, long long lin, int col) {
-  ++l->total[slot];
-  if (l->guarda_lugares) {
-    guarda_lugar(l, slot, lin, col);
-    return;
-  }
-  // Only counted: the slots of the last line's places, to be taken back.
-  if (lin != l->linha_recente) {
-    l->linha_recente = lin;
-    l->num_recentes = 0;
-  }
-  if (l->num_recentes < LUGARES_DESFEITOS)
-    l->recentes[l->num_recentes++] = static_cast<std::uint8_t>(slot);
+void anota_em_bloco_novo(lugares_das_palavras* l, int slot, long long lin, int col) {
+  bloco_para(l, slot, lin);
+  ponta_de_lugares& p = l->ponta[slot];
+  *p.proximo++ = lugar_no_bloco(p, lin, col);
 }
 
 void desfaz_lugares_desde(lugares_das_palavras* l, long long lin) {

@@ -72,6 +72,10 @@ void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares, int parte = 0,
 /// file has failed, places are counted and no longer kept.
 void anota_lugar(lugares_das_palavras* l, int slot, long long lin, int col);
 
+/// anota_lugar's place where its word's last block has no room for it,
+/// kept (guarda_lugares) and counted: out of line.
+void anota_em_bloco_novo(lugares_das_palavras* l, int slot, long long lin, int col);
+
 /// Take back the places noted at line `lin` or after it, the last line
 /// noted at most: the walk of whole lines may offer the words of a line
 /// twice where it stops and leaves that line to the line reader.
@@ -141,3 +145,41 @@ void inicia_leitura_na_parte(const lugares_das_palavras& l, int k, int slot, lon
 /// more; at most MAX_LUGARES_NA_MEMORIA) before it goes to the temporary
 /// file, from the next inicia_lugares.
 void limita_lugares_na_memoria(int n);
+
+// Inline below: the scan notes every place of every important word.
+
+/// A place in a block of memory: its line past the block's base above the
+/// low 8 bits, its column in them. A place past this many lines from the
+/// base takes a new block.
+inline constexpr long long MAX_DESLOCAMENTO = 1LL << 24;
+
+/// Whether the block `p` points into takes a place at line `lin`: it has
+/// room, and the line is within reach of its base.
+inline bool tem_lugar(const ponta_de_lugares& p, long long lin) {
+  return p.proximo != p.fim && static_cast<unsigned long long>(lin - p.base) < MAX_DESLOCAMENTO;
+}
+
+/// The place at line `lin` and column `col` in the block `p` points into.
+inline std::uint32_t lugar_no_bloco(const ponta_de_lugares& p, long long lin, int col) {
+  return static_cast<std::uint32_t>(lin - p.base) << 8 | static_cast<std::uint8_t>(col);
+}
+
+inline void anota_lugar(lugares_das_palavras* l, int slot, long long lin, int col) {
+  ++l->total[slot];
+  if (l->guarda_lugares) {
+    ponta_de_lugares& p = l->ponta[slot];
+    if (tem_lugar(p, lin)) [[likely]] {
+      *p.proximo++ = lugar_no_bloco(p, lin, col);
+    } else {
+      anota_em_bloco_novo(l, slot, lin, col);
+    }
+    return;
+  }
+  // Only counted: the slots of the last line's places, to be taken back.
+  if (lin != l->linha_recente) {
+    l->linha_recente = lin;
+    l->num_recentes = 0;
+  }
+  if (l->num_recentes < LUGARES_DESFEITOS)
+    l->recentes[l->num_recentes++] = static_cast<std::uint8_t>(slot);
+}

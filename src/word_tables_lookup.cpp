@@ -139,7 +139,15 @@ int retira_nao_vista(palavras_nao_vistas* v, const lista_palavras& lst, const ch
 namespace {
 
 constexpr std::int16_t NENHUM_SLOT = -1;
-constexpr std::int16_t VARIOS_SLOTS = -2;
+
+// slot_do_bit's mark of a bit several words have: the ring of those words
+// (mesmo_bit) from `slot`, its first, is searched.
+constexpr std::int16_t varios_desde(int slot) {
+  return static_cast<std::int16_t>(-2 - slot);
+}
+constexpr int primeiro_dos_varios(std::int16_t marca) {
+  return -2 - marca;
+}
 
 // Fill `v->slot_do_bit` and the slots' first bytes and lengths from the
 // words not met yet, the first slot of each distinct word.
@@ -152,24 +160,42 @@ void monta_slot_do_bit(palavras_da_varredura* v) {
     v->inicio_do_slot[i] = primeiros_bytes(palavra, tam);
     v->tam_do_slot[i] = static_cast<std::uint8_t>(tam);
     std::int16_t& s = v->slot_do_bit[v->nao_vistas.bit[i]];
-    s = s == NENHUM_SLOT ? static_cast<std::int16_t>(i) : VARIOS_SLOTS;
+    s = s == NENHUM_SLOT ? static_cast<std::int16_t>(i)
+                         : varios_desde(s >= 0 ? s : primeiro_dos_varios(s));
   }
 }
 
+// Whether slot `s` holds the `tam` bytes at `inicio`, whose first ones are `primeiros`.
+[[gnu::always_inline]] inline bool slot_tem(const palavras_da_varredura& v, int s,
+                                            const char* inicio, int tam, std::uint64_t primeiros) {
+  return v.tam_do_slot[s] == tam && v.inicio_do_slot[s] == primeiros &&
+         (tam <= 8 || std::memcmp(v.palavras->palavras[s] + 8, inicio + 8,
+                                  static_cast<std::size_t>(tam - 8)) == 0);
+}
+
+// The slot of the ring from `primeiro` that holds the word, or -1.
+[[gnu::noinline]] int slot_no_anel(const palavras_da_varredura& v, int primeiro, const char* inicio,
+                                   int tam, std::uint64_t primeiros) {
+  int s = primeiro;
+  do {
+    if (slot_tem(v, s, inicio, tam, primeiros)) return s;
+    s = v.nao_vistas.mesmo_bit[s];
+  } while (s != primeiro);
+  return -1;
+}
+
 // The first slot of the list that holds the `tam` bytes at `inicio`, or
-// -1, by the filter bit where one word has it.
-int slot_da_palavra(const palavras_da_varredura& v, const char* inicio, int tam) {
-  const std::int16_t s = v.slot_do_bit[bit_do_filtro(inicio, tam)];
-  if (s == VARIOS_SLOTS) return slot_na_tabela_hash(v.nao_vistas.tabela, *v.palavras, inicio, tam);
-  if (s == NENHUM_SLOT || v.tam_do_slot[s] != tam ||
-      v.inicio_do_slot[s] != primeiros_bytes(inicio, tam)) {
-    return -1;
-  }
-  if (tam > 8 && std::memcmp(v.palavras->palavras[s] + 8, inicio + 8,
-                             static_cast<std::size_t>(tam - 8)) != 0) {
-    return -1;
-  }
-  return s;
+// -1, by the filter bit: the one word that has it, or those that share it.
+[[gnu::always_inline]] inline int slot_da_palavra(const palavras_da_varredura& v,
+                                                  const char* inicio, int tam) {
+  const std::uint64_t primeiros = primeiros_bytes(inicio, tam);
+  const auto bit = static_cast<unsigned>(chave_dos_primeiros(primeiros, tam) >>
+                                         (64 - palavras_nao_vistas::BITS_FILTRO));
+  const std::int16_t s = v.slot_do_bit[bit];
+  if (s >= 0) [[likely]]
+    return slot_tem(v, s, inicio, tam, primeiros) ? s : -1;
+  if (s == NENHUM_SLOT) return -1;
+  return slot_no_anel(v, primeiro_dos_varios(s), inicio, tam, primeiros);
 }
 
 }  // namespace
@@ -201,8 +227,8 @@ namespace {
 
 // oferece_se_nao_vista where every place counts: the word stays in the
 // filter once met.
-void anota_se_importante(palavras_da_varredura* v, const char* inicio, int tam, long long lin,
-                         int col) {
+[[gnu::always_inline]] inline void anota_se_importante(palavras_da_varredura* v, const char* inicio,
+                                                       int tam, long long lin, int col) {
   const int slot = slot_da_palavra(*v, inicio, tam);
   if (slot < 0) return;
   if (v->nao_vistas.nao_vista[slot]) {
@@ -246,6 +272,11 @@ void marca_na_coluna(palavras_da_varredura* v, const char* inicio, int tam, long
   }
   const int slot = retira_nao_vista(&v->nao_vistas, *v->palavras, inicio, tam);
   if (slot >= 0) v->achadas[v->num_achadas++] = {slot, col, lin};
+}
+
+[[gnu::noinline]] void oferece_candidatos(palavras_da_varredura* v, const char* linha,
+                                          const candidatos_da_linha& c, int n, long long lin) {
+  for (int k = 0; k < n; ++k) anota_se_importante(v, linha + c.col[k], c.tam[k], lin, c.coluna[k]);
 }
 
 void poe_achadas_no_indice(palavras_da_varredura* v, indice* ind) {

@@ -116,7 +116,8 @@ struct palavras_da_varredura {
   lugares_das_palavras* lugares;
   /// Only with `lugares`, where every word of the text that passes the
   /// filter is looked up: by filter bit, the one slot whose word has it, -1
-  /// where none has it, or -2 where several do (the hash table answers).
+  /// where none has it, or -2 - s where several do, s the first of them
+  /// (their ring in `nao_vistas.mesmo_bit` answers).
   std::int16_t slot_do_bit[1U << palavras_nao_vistas::BITS_FILTRO];
   std::uint64_t
       inicio_do_slot[MAX_PALAVRAS];        ///< a slot's first bytes, as primeiros_bytes gives them
@@ -169,6 +170,21 @@ void renova_coluna(palavras_da_varredura* v, long long lin);
 /// pode_ser_nao_vista lets through: rare, so kept out of the scans' loops.
 void oferece_se_nao_vista(palavras_da_varredura* v, const char* inicio, int tam, long long lin,
                           int col);
+
+/// The words of a line that pode_ser_nao_vista let through where every
+/// place counts: their offsets in the line, lengths and columns as printed.
+/// A line of 255 bytes holds at most 128 words.
+struct candidatos_da_linha {
+  int col[TAM_TEXTO / 2];
+  int tam[TAM_TEXTO / 2];
+  int coluna[TAM_TEXTO / 2];
+};
+
+/// oferece_se_nao_vista for the first `n` words of `c`, of the line at
+/// `linha`, line `lin`, where `v->lugares` notes every place: a line's
+/// words, noted by its scan with no branch, offered in one call.
+void oferece_candidatos(palavras_da_varredura* v, const char* linha, const candidatos_da_linha& c,
+                        int n, long long lin);
 
 /// Put the words met into `ind`: in the index's order when they all fit in
 /// it, so that each goes in at its end; in the order met otherwise, so that

@@ -388,17 +388,19 @@ TEST(CriarIndiceFd, ALargeFileScannedInTwoHalvesIndexesAsOneScan) {
 }
 
 // The records of --json, and the report with every place noted, made from
-// lines read ahead by a helper: those of one processor, with the same
-// index, for texts of every line shape, one large enough for many batches
-// of lines, in bytes and in characters, from a file and from a pipe; a
-// failed write stops the reading ahead too.
+// lines read ahead by a helper, their words looked up in the making or on
+// a helper of their own: those of one processor, with the same index and
+// the same counts of places, for texts of every line shape, one large
+// enough for many batches of lines, in bytes and in characters, from a
+// file and from a pipe; a failed write stops the reading ahead too.
 TEST(CriarIndiceFd, ReportsFromLinesReadAheadAreThoseOfOneProcessor) {
   std::vector<std::string> own;
   std::vector<std::string> texts = texts_of_every_line_shape();
   texts.push_back(large_text(300, &own));
   const std::unique_ptr<lista_palavras> words = words_spread_over(texts.back());
-  const plano_de_threads dois = planeja_threads(2);  // a writer and a reader of lines
   static lugares_das_palavras lugares;
+  // The scan's output and index into `s`; returns its counts of places
+  // (none for JSON, whose scan notes none).
   const auto report_of = [&](int fd, const plano_de_threads& plano, bool chars, bool json,
                              Scan* s) {
     s->ind->num_elem = 0;
@@ -412,40 +414,59 @@ TEST(CriarIndiceFd, ReportsFromLinesReadAheadAreThoseOfOneProcessor) {
     std::rewind(out);
     EXPECT_EQ(std::fread(s->output.data(), 1, s->output.size(), out), s->output.size());
     std::fclose(out);
+    std::vector<long long> counts;
+    for (int slot = 0; !json && slot < words->num_elem; ++slot)
+      counts.push_back(total_de_lugares(lugares, slot));
+    return counts;
   };
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    for (bool chars : {false, true}) {
-      for (bool json : {true, false}) {
-        std::FILE* f = file_holding(texts[i]);
-        Scan alone;
-        report_of(fileno(f), UM_PROCESSADOR, chars, json, &alone);
-        std::rewind(f);
-        Scan ahead;
-        report_of(fileno(f), dois, chars, json, &ahead);
-        std::fclose(f);
-        pipe_fed_in_pieces fed(texts[i], static_cast<unsigned>(i), 1 + i % 300);
-        Scan piped;
-        report_of(fed.read_end(), dois, chars, json, &piped);
-        const std::string caso =
-            "text " + std::to_string(i) + (chars ? ", in characters" : "") + (json ? ", JSON" : "");
-        ASSERT_EQ(ahead.output, alone.output) << caso;
-        ASSERT_EQ(piped.output, alone.output) << caso;
-        ASSERT_EQ(index_of(*ahead.ind), index_of(*alone.ind)) << caso;
+  // A writer and a reader of lines; and one more, that looks up their words
+  // (where the machine has fewer processors, the plan has fewer helpers).
+  for (const int helpers : {2, 3}) {
+    const plano_de_threads plano = planeja_threads(helpers);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      for (bool chars : {false, true}) {
+        for (bool json : {true, false}) {
+          std::FILE* f = file_holding(texts[i]);
+          Scan alone;
+          const std::vector<long long> counted_alone =
+              report_of(fileno(f), UM_PROCESSADOR, chars, json, &alone);
+          std::rewind(f);
+          Scan ahead;
+          const std::vector<long long> counted_ahead =
+              report_of(fileno(f), plano, chars, json, &ahead);
+          std::fclose(f);
+          pipe_fed_in_pieces fed(texts[i], static_cast<unsigned>(i), 1 + i % 300);
+          Scan piped;
+          const std::vector<long long> counted_piped =
+              report_of(fed.read_end(), plano, chars, json, &piped);
+          const std::string caso = std::to_string(helpers) + " helpers, text " + std::to_string(i) +
+                                   (chars ? ", in characters" : "") + (json ? ", JSON" : "");
+          ASSERT_EQ(ahead.output, alone.output) << caso;
+          ASSERT_EQ(piped.output, alone.output) << caso;
+          ASSERT_EQ(index_of(*ahead.ind), index_of(*alone.ind)) << caso;
+          ASSERT_EQ(index_of(*piped.ind), index_of(*alone.ind)) << caso;
+          ASSERT_EQ(counted_ahead, counted_alone) << caso;
+          ASSERT_EQ(counted_piped, counted_alone) << caso;
+        }
       }
     }
+    std::FILE* f = file_holding(texts.back());
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    for (const bool json : {true, false}) {
+      std::rewind(f);
+      Scan s;
+      s.ind->num_elem = 0;
+      inicia_lugares(&lugares, false);
+      const resultado r = criar_indice_fd(fileno(f), "texto", s.ind.get(), *words, full, false,
+                                          plano, json ? nullptr : &lugares, json);
+      EXPECT_EQ(r.estado, ERRO_DE_ESCRITA);
+      EXPECT_EQ(r.erro, ENOSPC);
+    }
+    std::fclose(full);
+    std::fclose(f);
+    encerra_threads(plano);
   }
-  std::FILE* f = file_holding(texts.back());
-  std::FILE* full = std::fopen("/dev/full", "w");
-  ASSERT_NE(full, nullptr);
-  Scan s;
-  s.ind->num_elem = 0;
-  const resultado r =
-      criar_indice_fd(fileno(f), "texto", s.ind.get(), *words, full, false, dois, nullptr, true);
-  EXPECT_EQ(r.estado, ERRO_DE_ESCRITA);
-  EXPECT_EQ(r.erro, ENOSPC);
-  std::fclose(full);
-  std::fclose(f);
-  encerra_threads(dois);
 }
 
 // Whichever line the second half starts at, it is read as in a single
