@@ -206,6 +206,20 @@ struct relatorio_em_curso {
   long long lin;   // the same, counted from 0
 };
 
+// Before a line's words are taken, at line `lin` (from 0): its words cut
+// as the run chose (where the scan does not look them up by their bytes),
+// and the picture's column begun anew where one begins.
+template <busca_das_palavras BUSCA>
+[[gnu::always_inline]] inline void prepara_a_linha(const char* linha, mapa_linha* mapa,
+                                                   palavras_da_varredura* importantes,
+                                                   long long lin) {
+  if constexpr (BUSCA == COMPARANDO || BUSCA == SO_AS_LINHAS) mapeia_como_escolhido(linha, mapa);
+  if constexpr (BUSCA != AO_LADO) {
+    if (lin >= importantes->renova_em) [[unlikely]]
+      renova_coluna(importantes, lin);
+  }
+}
+
 // The next line of the report's scan at `linha`, mapped into `mapa`: read
 // there by `leitor`, or (ADIANTE) copied from the lines read ahead. False
 // at the end of the text.
@@ -235,11 +249,7 @@ template <bool CARACTERES, bool TODAS, busca_das_palavras BUSCA = POR_BYTES, boo
       *acabou = true;
       break;
     }
-    if constexpr (BUSCA == COMPARANDO || BUSCA == SO_AS_LINHAS) mapeia_como_escolhido(linha, &mapa);
-    if constexpr (BUSCA != AO_LADO) {
-      if (lin >= importantes.renova_em) [[unlikely]]
-        renova_coluna(&importantes, lin);
-    }
+    prepara_a_linha<BUSCA>(linha, &mapa, &importantes, lin);
     const int tam_texto = mapa.tam;  // the line's text ends at its first zero byte
     char* p = copia_bytes(linha + tam_texto, LINHA_REGRA);
     monta_sufixo(sl, n);
@@ -355,12 +365,7 @@ template <bool CARACTERES, busca_das_palavras BUSCA = POR_BYTES, bool ADIANTE = 
       *acabou = true;
       break;
     }
-    if constexpr (BUSCA == COMPARANDO || BUSCA == SO_AS_LINHAS)
-      mapeia_como_escolhido(no_lugar, &mapa);
-    if constexpr (BUSCA != AO_LADO) {
-      if (r.lin >= importantes.renova_em) [[unlikely]]
-        renova_coluna(&importantes, r.lin);
-    }
+    prepara_a_linha<BUSCA>(no_lugar, &mapa, &importantes, r.lin);
     auto tam_texto = static_cast<std::size_t>(mapa.tam);
     if (tam_texto > 0 && no_lugar[tam_texto - 1] == '\n') --tam_texto;  // the newline is no text
     // Most lines are plain ASCII: the line is then in place already, and
