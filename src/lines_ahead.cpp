@@ -22,6 +22,7 @@ constexpr std::size_t LUGAR_DE_LINHA = TAM_TEXTO + FOLGA;
 struct alignas(64) lote_de_linhas {
   int num;                      // its lines
   bool fim;                     // the text ends after them
+  long long primeira;           // the text's line its first is, from 0
   int inicio[LINHAS_POR_LOTE];  // where each line begins in `texto`
   mapa_linha mapa[LINHAS_POR_LOTE];
   char texto[TAM_DO_LOTE + LUGAR_DE_LINHA];
@@ -30,6 +31,16 @@ struct alignas(64) lote_de_linhas {
 // The ring: batch i is filled into slot i % LOTES once batch i - LOTES
 // has been emptied.
 constexpr int LOTES = 4;
+
+// The room for a batch's records made ahead: those of its lines that fit,
+// the maker making the rest.
+constexpr std::size_t TAM_DOS_FEITOS = std::size_t{256} * 1024;
+
+struct alignas(64) registros_do_lote {
+  std::size_t tam;
+  int linhas;
+  char dados[TAM_DOS_FEITOS];
+};
 
 // Each thread's own fields on cache lines of their own, apart from the
 // other's: the maker's count of lines, written for every line, would
@@ -45,7 +56,14 @@ struct linhas_adiante {
   alignas(64) int lote;                              // the maker's: the batch being emptied
   int linha;                                         // its next line
   bool acabou;                                       // the text has ended
+  bool tomados;                                      // the batch's records made ahead were taken
+  alignas(64) std::atomic<int> feito[LOTES];  // the batch whose records each slot holds, or -1
+  alignas(64) long long lidas;                // the reader's: lines read so far
+  bool fazendo;                               // the records are made ahead
+  int fazedores;                              // the helpers begun that make them
+  feitura_das_linhas feitura;
   alignas(64) lote_de_linhas lotes[LOTES];
+  registros_do_lote registros[LOTES];
 };
 
 // At namespace scope: a static local with atomic members is made under a
@@ -80,9 +98,35 @@ void le_adiante(void* /*arg*/) {
     const int k = i % LOTES;
     if (!espera_no_anel(adiante.pode[k], i, &adiante.parar)) return;
     if (adiante.anotando && !espera_no_anel(adiante.pode_anotado[k], i, &adiante.parar)) return;
+    adiante.lotes[k].primeira = adiante.lidas;
     const bool segue = enche_lote<CARACTERES>(leitor, adiante.lotes[k]);
+    adiante.lidas += adiante.lotes[k].num;
     adiante.pronto[k].store(i, std::memory_order_release);
     if (!segue) return;
+  }
+}
+
+// Wait for batch `i` in slot `k` to be read; stopped, it still takes a
+// batch read before the stop. False where it will not be read.
+bool espera_o_lote(int k, int i) {
+  return espera_no_anel(adiante.pronto[k], i, &adiante.parar) ||
+         adiante.pronto[k].load(std::memory_order_acquire) == i;
+}
+
+// A making helper's task, the `arg`th of them: the records of every
+// batch of its turn (one in `ajudantes`), until the text ends.
+void faz_adiante(void* arg) {
+  const feitura_das_linhas f = adiante.feitura;
+  for (int i = static_cast<int>(reinterpret_cast<std::intptr_t>(arg));; i += f.ajudantes) {
+    const int k = i % LOTES;
+    if (!espera_o_lote(k, i)) return;
+    const lote_de_linhas& l = adiante.lotes[k];
+    registros_do_lote& r = adiante.registros[k];
+    const linhas_lidas linhas = {l.num, l.inicio, l.texto, l.mapa, l.primeira};
+    r.tam = f.faz(f.contexto, linhas, r.dados, TAM_DOS_FEITOS, &r.linhas);
+    const bool fim = l.fim;  // read before the batch is given on: then the slot may be read into
+    adiante.feito[k].store(i, std::memory_order_release);
+    if (fim) return;
   }
 }
 
@@ -93,10 +137,7 @@ void anota_adiante(void* /*arg*/) {
   long long lin = 0;
   for (int i = 0;; ++i) {
     const int k = i % LOTES;
-    // Stopped, it still takes a batch read before the stop.
-    if (!espera_no_anel(adiante.pronto[k], i, &adiante.parar) &&
-        adiante.pronto[k].load(std::memory_order_acquire) != i)
-      return;
+    if (!espera_o_lote(k, i)) return;
     const lote_de_linhas& l = adiante.lotes[k];
     for (int j = 0; j < l.num; ++j, ++lin) {
       mapa_linha mapa = l.mapa[j];
@@ -109,69 +150,174 @@ void anota_adiante(void* /*arg*/) {
 
 }  // namespace
 
-bool comeca_linhas_adiante(leitor_linhas* leitor, bool caracteres, const plano_de_threads& plano,
-                           int ajudante, const anotacao_das_linhas* anotacao) {
-  if (ajudante >= plano.num_auxiliares) return false;
-  if (anotacao != nullptr &&
-      (anotacao->ajudante >= plano.num_auxiliares || anotacao->ajudante == ajudante))
-    return false;
+namespace {
+
+// The ring as no batch has been read yet, nothing begun on it.
+void prepara_o_anel(leitor_linhas* leitor) {
   adiante.leitor = leitor;
   for (int k = 0; k < LOTES; ++k) {
     adiante.pode[k].store(k, std::memory_order_relaxed);
     adiante.pode_anotado[k].store(k, std::memory_order_relaxed);
     adiante.pronto[k].store(-1, std::memory_order_relaxed);
+    adiante.feito[k].store(-1, std::memory_order_relaxed);
   }
   adiante.parar.store(false, std::memory_order_relaxed);
   adiante.lote = 0;
   adiante.linha = 0;
   adiante.acabou = false;
+  adiante.tomados = false;
+  adiante.lidas = 0;
   adiante.anotando = false;
-  if (anotacao != nullptr) {
+  adiante.fazendo = false;
+  adiante.fazedores = 0;
+}
+
+// Whether helper `k` is one of `plano`'s, and none of the `n` from `primeiro`.
+bool ajudante_livre(const plano_de_threads& plano, int k, int primeiro, int n) {
+  return k >= 0 && k < plano.num_auxiliares && (k < primeiro || k >= primeiro + n);
+}
+
+// Begin on the ring prepared: the making of records (with `feitura`), the
+// noting (with `anotacao`), then the reading, which alone takes lines of
+// the text; where a helper is missing, those begun are stopped before any
+// line is read, and false is returned.
+bool comeca_no_anel(bool caracteres, const plano_de_threads& plano, int ajudante,
+                    const anotacao_das_linhas* anotacao, const feitura_das_linhas* feitura) {
+  bool comecou = true;
+  if (feitura != nullptr) {
+    adiante.feitura = *feitura;
+    adiante.fazendo = true;
+    while (comecou && adiante.fazedores < feitura->ajudantes) {
+      comecou = entrega_ao_ajudante_numero(
+          plano, feitura->primeiro_ajudante + adiante.fazedores, faz_adiante,
+          reinterpret_cast<void*>(std::intptr_t{adiante.fazedores}));
+      if (comecou) ++adiante.fazedores;
+    }
+  }
+  if (comecou && anotacao != nullptr) {
     adiante.anotacao = *anotacao;
-    if (!entrega_ao_ajudante_numero(plano, anotacao->ajudante, anota_adiante, nullptr))
-      return false;
-    adiante.anotando = true;
+    comecou = entrega_ao_ajudante_numero(plano, anotacao->ajudante, anota_adiante, nullptr);
+    adiante.anotando = comecou;
   }
-  if (entrega_ao_ajudante_numero(plano, ajudante, caracteres ? le_adiante<true> : le_adiante<false>,
-                                 nullptr))
+  if (comecou && entrega_ao_ajudante_numero(
+                     plano, ajudante, caracteres ? le_adiante<true> : le_adiante<false>, nullptr))
     return true;
-  if (adiante.anotando) {  // no reader: the noting is stopped before its first batch
-    adiante.parar.store(true, std::memory_order_release);
-    espera_o_ajudante_numero(plano, anotacao->ajudante);
-  }
+  // No reader: what was begun stops before its first batch.
+  adiante.parar.store(true, std::memory_order_release);
+  if (adiante.anotando) espera_o_ajudante_numero(plano, adiante.anotacao.ajudante);
+  for (int k = 0; k < adiante.fazedores; ++k)
+    espera_o_ajudante_numero(plano, adiante.feitura.primeiro_ajudante + k);
+  adiante.anotando = false;
+  adiante.fazendo = false;
   return false;
 }
 
-bool copia_linha_adiante(char* linha, mapa_linha* mapa) {
-  while (!adiante.acabou) {
-    const int k = adiante.lote % LOTES;
-    if (adiante.linha == 0) espera_no_anel(adiante.pronto[k], adiante.lote, nullptr);
-    const lote_de_linhas& l = adiante.lotes[k];
-    if (adiante.linha < l.num) {
-      const int j = adiante.linha++;
-      *mapa = l.mapa[j];
-      // The text, and what a block reads past it, in blocks of a known
-      // size: copied inline, not by a call for every line.
-      const char* de = l.texto + l.inicio[j];
-      for (int b = 0; b < mapa->tam; b += 2 * static_cast<int>(FOLGA))
-        std::memcpy(linha + b, de + b, 2 * FOLGA);
-      return true;
+}  // namespace
+
+bool comeca_linhas_adiante(leitor_linhas* leitor, bool caracteres, const plano_de_threads& plano,
+                           int ajudante, const anotacao_das_linhas* anotacao) {
+  if (!ajudante_livre(plano, ajudante, 0, 0)) return false;
+  if (anotacao != nullptr && !ajudante_livre(plano, anotacao->ajudante, ajudante, 1)) return false;
+  prepara_o_anel(leitor);
+  return comeca_no_anel(caracteres, plano, ajudante, anotacao, nullptr);
+}
+
+bool comeca_linhas_feitas_adiante(leitor_linhas* leitor, bool caracteres,
+                                  const plano_de_threads& plano, int ajudante,
+                                  const anotacao_das_linhas& anotacao,
+                                  const feitura_das_linhas& feitura) {
+  const int primeiro = feitura.primeiro_ajudante;
+  const int n = feitura.ajudantes;
+  if (n < 1 || primeiro < 0 || primeiro + n > plano.num_auxiliares ||
+      !ajudante_livre(plano, ajudante, primeiro, n) ||
+      !ajudante_livre(plano, anotacao.ajudante, primeiro, n) || anotacao.ajudante == ajudante)
+    return false;
+  prepara_o_anel(leitor);
+  return comeca_no_anel(caracteres, plano, ajudante, &anotacao, &feitura);
+}
+
+namespace {
+
+// What a step of the maker through the batch it empties came to.
+enum passo_no_lote { COPIOU_A_LINHA, PASSOU_AO_PROXIMO, ACABOU_O_TEXTO };
+
+// The batch's next line copied to `linha`, and its map into `mapa`; or,
+// past its last, the batch emptied and the next begun.
+passo_no_lote copia_do_lote(char* linha, mapa_linha* mapa) {
+  if (adiante.acabou) return ACABOU_O_TEXTO;
+  const int k = adiante.lote % LOTES;
+  if (adiante.linha == 0) espera_no_anel(adiante.pronto[k], adiante.lote, nullptr);
+  const lote_de_linhas& l = adiante.lotes[k];
+  if (adiante.linha < l.num) {
+    const int j = adiante.linha++;
+    *mapa = l.mapa[j];
+    // The text, and what a block reads past it, in blocks of a known
+    // size: copied inline, not by a call for every line.
+    const char* de = l.texto + l.inicio[j];
+    for (int b = 0; b < mapa->tam; b += 2 * static_cast<int>(FOLGA))
+      std::memcpy(linha + b, de + b, 2 * FOLGA);
+    return COPIOU_A_LINHA;
+  }
+  if (l.fim) {
+    adiante.acabou = true;
+    return ACABOU_O_TEXTO;
+  }
+  // The batch emptied: its slot is the reader's again.
+  adiante.pode[k].store(adiante.lote + LOTES, std::memory_order_release);
+  ++adiante.lote;
+  adiante.linha = 0;
+  adiante.tomados = false;
+  return PASSOU_AO_PROXIMO;
+}
+
+}  // namespace
+
+proximo_adiante proximo_das_linhas_adiante(char* linha, mapa_linha* mapa, feitos_adiante* feitos) {
+  for (;;) {
+    if (!adiante.acabou && !adiante.tomados) {  // a batch begun: its records made, if any
+      const int k = adiante.lote % LOTES;
+      espera_no_anel(adiante.feito[k], adiante.lote, nullptr);
+      const registros_do_lote& r = adiante.registros[k];
+      adiante.tomados = true;
+      if (r.linhas > 0) {
+        *feitos = {r.dados, r.tam, r.linhas};
+        adiante.linha = r.linhas;
+        return REGISTROS_FEITOS;
+      }
     }
-    if (l.fim) {
-      adiante.acabou = true;
-    } else {  // the batch emptied: its slot is the reader's again
-      adiante.pode[k].store(adiante.lote + LOTES, std::memory_order_release);
-      ++adiante.lote;
-      adiante.linha = 0;
+    switch (copia_do_lote(linha, mapa)) {
+      case COPIOU_A_LINHA:
+        return UMA_LINHA;
+      case ACABOU_O_TEXTO:
+        return FIM_DAS_LINHAS;
+      case PASSOU_AO_PROXIMO:
+        break;
     }
   }
-  return false;
+}
+
+bool copia_linha_adiante(char* linha, mapa_linha* mapa) {
+  for (;;) {
+    switch (copia_do_lote(linha, mapa)) {
+      case COPIOU_A_LINHA:
+        return true;
+      case ACABOU_O_TEXTO:
+        return false;
+      case PASSOU_AO_PROXIMO:
+        break;
+    }
+  }
 }
 
 void termina_linhas_adiante(const plano_de_threads& plano, int ajudante) {
   // The noting takes every batch read before this, and stops at the first
-  // that will not be.
+  // that will not be; so does the making of records.
   adiante.parar.store(true, std::memory_order_release);
   espera_o_ajudante_numero(plano, ajudante);
   if (adiante.anotando) espera_o_ajudante_numero(plano, adiante.anotacao.ajudante);
+  if (adiante.fazendo) {
+    for (int k = 0; k < adiante.fazedores; ++k)
+      espera_o_ajudante_numero(plano, adiante.feitura.primeiro_ajudante + k);
+  }
+  adiante.fazendo = false;
 }

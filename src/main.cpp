@@ -241,9 +241,9 @@ plano_de_threads planeja_a_corrida(const entradas& e, const opcoes& op,
   const bool em_partes = (indice_a_parte && op.grafico == nullptr) || op.todas;
   // The records of --json, and the report where every place is noted: one
   // helper takes the writing's turns, one reads the lines ahead, one looks
-  // up their words.
+  // up their words; two more make the records of --json ahead.
   const bool lugares_no_relatorio = (op.todas || op.conta) && !op.so_indice;
-  const int do_relatorio = op.em_json || lugares_no_relatorio ? 3 : 1;
+  const int do_relatorio = op.em_json && !op.so_indice ? 5 : lugares_no_relatorio ? 3 : 1;
   int ajudantes =
       em_partes ? std::max(ajudantes_para_o_indice(e.texto), do_relatorio) : do_relatorio;
   if (!op.so_indice) ajudantes = std::min(ajudantes, AJUDANTES_AO_LADO_DO_RELATORIO);

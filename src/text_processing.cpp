@@ -202,8 +202,9 @@ constexpr bool so_escreve(busca_das_palavras busca) {
 struct relatorio_em_curso {
   leitor_linhas* leitor;
   palavras_da_varredura importantes;
-  numero_linha n;  // the next line's number, as text
-  long long lin;   // the same, counted from 0
+  numero_linha n;         // the next line's number, as text
+  long long lin;          // the same, counted from 0
+  feitos_adiante feitos;  // where records are made ahead, those not yet copied
 };
 
 // Before a line's words are taken, at line `lin` (from 0): its words cut
@@ -333,6 +334,74 @@ constexpr fechos_json FECHOS_JSON{};
   return p + tam_fecho;
 }
 
+// What the records made ahead are made with: they look nothing up
+// (AO_LADO), and read nothing of it.
+palavras_da_varredura nenhuma_busca;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
+// A line's record of --json up to its text, at `p`:
+// {"tipo":"linha","lin":N,"texto":" (with its text's name where each
+// record names it). Returns where the line's text goes.
+[[gnu::always_inline]] inline char* abre_registro_de_linha(char* p, const numero_linha& n,
+                                                           bool com_arquivo) {
+  if (com_arquivo) {
+    p = copia_bytes(p, "{\"tipo\":\"linha\"");
+    p = copia_bytes(escreve_campo_do_arquivo(p), ",\"lin\":");
+  } else {
+    p = copia_bytes(p, "{\"tipo\":\"linha\",\"lin\":");
+  }
+  p = copia_numero(p, n, n.inicio) - 1;  // no space of its own
+  return copia_bytes(p, ",\"texto\":\"");
+}
+
+// The rest of a line's record, its line (mapped into `mapa`, line `lin`
+// from 0) read into its place at `no_lugar`: its text escaped where it
+// must be (from `copia`, TAM_TEXTO + 2 * FOLGA bytes of the caller's),
+// ,"palavras":[...]}, and the newline; its words offered to the index as
+// `busca` says. Returns the record's end.
+template <bool CARACTERES, busca_das_palavras BUSCA>
+[[gnu::always_inline]] inline char* fecha_registro_de_linha(char* no_lugar, mapa_linha& mapa,
+                                                            palavras_da_varredura& importantes,
+                                                            long long lin, char* copia) {
+  prepara_a_linha<BUSCA>(no_lugar, &mapa, &importantes, lin);
+  auto tam_texto = static_cast<std::size_t>(mapa.tam);
+  if (tam_texto > 0 && no_lugar[tam_texto - 1] == '\n') --tam_texto;  // the newline is no text
+  // Most lines are plain ASCII: the line is then in place already, and
+  // each of its words goes in as it is. Any other is escaped from a copy
+  // over where it was read.
+  const bool simples = eh_simples_json(no_lugar, tam_texto);
+  const char* linha = no_lugar;
+  char* p = nullptr;
+  if (simples) {
+    p = no_lugar + tam_texto;
+    *p++ = '"';
+  } else {
+    std::memcpy(copia, no_lugar, tam_texto);
+    linha = copia;
+    p = escreve_texto_json(no_lugar - 1, copia, tam_texto);
+  }
+  p = copia_bytes(p, ",\"palavras\":");
+  char* const abre = p;  // the first word's comma becomes the array's bracket
+  *p = '[';
+  int pos = 0;
+  int col = 0;
+  int tam = 0;
+  while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
+    const char* inicio = linha + col;
+    const int c = coluna_no_mapa<CARACTERES>(mapa, col);
+    p = escreve_palavra_json(p, inicio, tam, c, simples);
+    if constexpr (so_escreve(BUSCA)) {
+      continue;
+    } else if constexpr (BUSCA == COMPARANDO) {
+      oferece_comparada(&importantes, inicio, tam, lin, c);
+    } else if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
+      oferece_se_nao_vista(&importantes, inicio, tam, lin, c);
+    }
+  }
+  if (p == abre) ++p;  // no word: the bracket alone
+  *abre = '[';
+  return copia_bytes(p, "]}\n");
+}
+
 // The next lines' records of --json, as many as surely fit in TAM_SAIDA
 // bytes at `dados`: {"tipo":"linha","lin":N,"texto":...,"palavras":[...]},
 // the line's text and words as the report prints them; sets `*acabou` at
@@ -340,7 +409,6 @@ constexpr fechos_json FECHOS_JSON{};
 template <bool CARACTERES, busca_das_palavras BUSCA = POR_BYTES, bool ADIANTE = false>
 [[gnu::noinline]] std::size_t enche_linhas_json(void* contexto, char* dados, bool* acabou) {
   relatorio_em_curso& r = *static_cast<relatorio_em_curso*>(contexto);
-  palavras_da_varredura& importantes = r.importantes;
   static char copia_da_linha[TAM_TEXTO + 2 * FOLGA];
   const bool com_arquivo = ha_campo_do_arquivo();  // each record names its text
   numero_linha n = r.n;  // kept where the loop can hold it, and stored back at the end
@@ -348,62 +416,98 @@ template <bool CARACTERES, busca_das_palavras BUSCA = POR_BYTES, bool ADIANTE = 
   char* p = dados;
   for (; TAM_SAIDA - static_cast<std::size_t>(p - dados) >= MAX_REGISTRO_DE_LINHA;
        ++r.lin, passa_a_proxima_linha(n)) {
-    char* const registro = p;
-    if (com_arquivo) {
-      p = copia_bytes(p, "{\"tipo\":\"linha\"");
-      p = copia_bytes(escreve_campo_do_arquivo(p), ",\"lin\":");
-    } else {
-      p = copia_bytes(p, "{\"tipo\":\"linha\",\"lin\":");
-    }
-    p = copia_numero(p, n, n.inicio) - 1;  // no space of its own
-    p = copia_bytes(p, ",\"texto\":\"");
     // The line is read straight into its place in the record, as the
     // report reads it into its own.
-    char* const no_lugar = p;
+    char* const no_lugar = abre_registro_de_linha(p, n, com_arquivo);
     if (!le_a_linha<CARACTERES, ADIANTE>(r.leitor, no_lugar, &mapa)) {
-      p = registro;  // no line: no record
+      *acabou = true;  // no line: no record
+      break;
+    }
+    p = fecha_registro_de_linha<CARACTERES, BUSCA>(no_lugar, mapa, r.importantes, r.lin,
+                                                   copia_da_linha);
+  }
+  r.n = n;
+  return static_cast<std::size_t>(p - dados);
+}
+
+// The number of line `lin` (from 0) in `n`, by division: once a batch of
+// lines made ahead, not once a line.
+void poe_na_linha(numero_linha& n, long long lin) {
+  std::memset(n.texto, ' ', sizeof n.texto);
+  auto v = static_cast<unsigned long long>(lin) + 1;
+  int i = numero_linha::FIM;
+  do {
+    n.texto[--i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  n.inicio = i;
+}
+
+// The records of --json of the first lines of a batch read ahead, made
+// ahead on a helper of their own, as many as surely fit in `cabe` bytes
+// at `dados`; their words are looked up beside them (AO_LADO). Returns
+// their bytes, their lines in `*feitas`.
+template <bool CARACTERES>
+std::size_t faz_registros_adiante(void* /*contexto*/, const linhas_lidas& linhas, char* dados,
+                                  std::size_t cabe, int* feitas) {
+  char copia_da_linha[TAM_TEXTO + 2 * FOLGA];
+  const bool com_arquivo = ha_campo_do_arquivo();
+  numero_linha n;
+  poe_na_linha(n, linhas.primeira);
+  char* p = dados;
+  int j = 0;
+  for (; j < linhas.num && cabe - static_cast<std::size_t>(p - dados) >= MAX_REGISTRO_DE_LINHA;
+       ++j, passa_a_proxima_linha(n)) {
+    char* const no_lugar = abre_registro_de_linha(p, n, com_arquivo);
+    mapa_linha mapa = linhas.mapa[j];
+    const char* de = linhas.texto + linhas.inicio[j];
+    for (int b = 0; b < mapa.tam; b += 2 * static_cast<int>(FOLGA))
+      std::memcpy(no_lugar + b, de + b, 2 * FOLGA);
+    p = fecha_registro_de_linha<CARACTERES, AO_LADO>(no_lugar, mapa, nenhuma_busca,
+                                                     linhas.primeira + j, copia_da_linha);
+  }
+  *feitas = j;
+  return static_cast<std::size_t>(p - dados);
+}
+
+// enche_linhas_json where the records are made ahead: the records made
+// are copied as they are, as many bytes as the buffer takes, and the lines
+// not made are made here, as enche_linhas_json makes them.
+template <bool CARACTERES>
+[[gnu::noinline]] std::size_t enche_linhas_json_feitas(void* contexto, char* dados, bool* acabou) {
+  relatorio_em_curso& r = *static_cast<relatorio_em_curso*>(contexto);
+  static char copia_da_linha[TAM_TEXTO + 2 * FOLGA];
+  const bool com_arquivo = ha_campo_do_arquivo();
+  mapa_linha mapa;
+  char* p = dados;
+  for (;;) {
+    const std::size_t cabe = TAM_SAIDA - static_cast<std::size_t>(p - dados);
+    if (r.feitos.tam > 0) {  // what is left of the records made
+      const std::size_t k = std::min(cabe, r.feitos.tam);
+      std::memcpy(p, r.feitos.dados, k);
+      p += k;
+      r.feitos.dados += k;
+      r.feitos.tam -= k;
+      if (r.feitos.tam > 0) break;  // the buffer is full
+      continue;
+    }
+    if (cabe < MAX_REGISTRO_DE_LINHA) break;
+    char* const no_lugar = abre_registro_de_linha(p, r.n, com_arquivo);
+    const proximo_adiante proximo = proximo_das_linhas_adiante(no_lugar, &mapa, &r.feitos);
+    if (proximo == FIM_DAS_LINHAS) {
       *acabou = true;
       break;
     }
-    prepara_a_linha<BUSCA>(no_lugar, &mapa, &importantes, r.lin);
-    auto tam_texto = static_cast<std::size_t>(mapa.tam);
-    if (tam_texto > 0 && no_lugar[tam_texto - 1] == '\n') --tam_texto;  // the newline is no text
-    // Most lines are plain ASCII: the line is then in place already, and
-    // each of its words goes in as it is. Any other is escaped from a copy
-    // over where it was read.
-    const bool simples = eh_simples_json(no_lugar, tam_texto);
-    const char* linha = no_lugar;
-    if (simples) {
-      p = no_lugar + tam_texto;
-      *p++ = '"';
-    } else {
-      std::memcpy(copia_da_linha, no_lugar, tam_texto);
-      linha = copia_da_linha;
-      p = escreve_texto_json(no_lugar - 1, copia_da_linha, tam_texto);
+    if (proximo == REGISTROS_FEITOS) {  // their lines' numbers counted on
+      r.lin += r.feitos.linhas;
+      for (int j = 0; j < r.feitos.linhas; ++j) passa_a_proxima_linha(r.n);
+      continue;
     }
-    p = copia_bytes(p, ",\"palavras\":");
-    char* const abre = p;  // the first word's comma becomes the array's bracket
-    *p = '[';
-    int pos = 0;
-    int col = 0;
-    int tam = 0;
-    while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
-      const char* inicio = linha + col;
-      const int c = coluna_no_mapa<CARACTERES>(mapa, col);
-      p = escreve_palavra_json(p, inicio, tam, c, simples);
-      if constexpr (so_escreve(BUSCA)) {
-        continue;
-      } else if constexpr (BUSCA == COMPARANDO) {
-        oferece_comparada(&importantes, inicio, tam, r.lin, c);
-      } else if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
-        oferece_se_nao_vista(&importantes, inicio, tam, r.lin, c);
-      }
-    }
-    if (p == abre) ++p;  // no word: the bracket alone
-    *abre = '[';
-    p = copia_bytes(p, "]}\n");
+    p = fecha_registro_de_linha<CARACTERES, AO_LADO>(no_lugar, mapa, r.importantes, r.lin,
+                                                     copia_da_linha);
+    ++r.lin;
+    passa_a_proxima_linha(r.n);
   }
-  r.n = n;
   return static_cast<std::size_t>(p - dados);
 }
 
@@ -464,6 +568,27 @@ void anota_a_linha(void* contexto, const char* linha, mapa_linha* mapa, long lon
 constexpr int AJUDANTE_DAS_LINHAS = 1;
 constexpr int AJUDANTE_DAS_BUSCAS = 2;
 
+// The helpers that make the records of --json ahead, after those above.
+constexpr int PRIMEIRO_AJUDANTE_DOS_REGISTROS = 3;
+constexpr int AJUDANTES_DOS_REGISTROS = 2;
+
+// Begin reading the lines of `leitor` ahead of the records of --json of
+// the scan `r`, their records made ahead and their words looked up beside
+// them, each on helpers of their own. False, having begun nothing, where
+// the plan has not all of those helpers.
+template <bool CARACTERES>
+bool comeca_registros_adiante(leitor_linhas* leitor, relatorio_em_curso* r,
+                              const plano_de_threads& plano, bool todas) {
+  const anotacao_das_linhas buscas = {
+      todas ? anota_a_linha<CARACTERES, true> : anota_a_linha<CARACTERES, false>, &r->importantes,
+      AJUDANTE_DAS_BUSCAS};
+  const feitura_das_linhas feitura = {faz_registros_adiante<CARACTERES>, nullptr,
+                                      PRIMEIRO_AJUDANTE_DOS_REGISTROS, AJUDANTES_DOS_REGISTROS};
+  r->feitos = {nullptr, 0, 0};
+  return comeca_linhas_feitas_adiante(leitor, CARACTERES, plano, AJUDANTE_DAS_LINHAS, buscas,
+                                      feitura);
+}
+
 // Begin reading the lines of `leitor` ahead of the report's scan `r`
 // (`lugares` its places, if any): with the lookups of its words on a
 // helper of their own (then returns AO_LADO) where the plan has one,
@@ -504,14 +629,18 @@ resultado relata_e_indexa(leitor_linhas& leitor, const lista_palavras& palavras,
   // their own, and the report made from them, their words looked up on
   // another where the plan has it.
   bool adiante = false;
+  bool feitos = false;  // the records of --json made ahead too
   if ((em_json || lugares != nullptr) && busca == POR_BYTES && grafico == nullptr) {
+    feitos =
+        em_json && comeca_registros_adiante<CARACTERES>(&leitor, &r, plano, lugares != nullptr);
     const busca_das_palavras como =
-        comeca_adiante<CARACTERES>(&leitor, &r, plano, lugares != nullptr);
+        feitos ? AO_LADO : comeca_adiante<CARACTERES>(&leitor, &r, plano, lugares != nullptr);
     adiante = como != SO_AS_LINHAS;
     if (adiante) busca = como;
   }
   const enche_saida enche =
-      escolhe_o_relatorio<CARACTERES>(em_json, lugares != nullptr, busca, adiante);
+      feitos ? enche_linhas_json_feitas<CARACTERES>
+             : escolhe_o_relatorio<CARACTERES>(em_json, lugares != nullptr, busca, adiante);
   const resultado escrita = escreve_saida(saida, enche, &r, plano);
   if (adiante) termina_linhas_adiante(plano, AJUDANTE_DAS_LINHAS);
   if (!indexa) return escrita;

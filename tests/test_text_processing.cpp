@@ -389,15 +389,21 @@ TEST(CriarIndiceFd, ALargeFileScannedInTwoHalvesIndexesAsOneScan) {
 
 // The records of --json, and the report with every place noted, made from
 // lines read ahead by a helper, their words looked up in the making or on
-// a helper of their own: those of one processor, with the same index and
-// the same counts of places, for texts of every line shape, one large
-// enough for many batches of lines, in bytes and in characters, from a
-// file and from a pipe; a failed write stops the reading ahead too.
+// a helper of their own, the records of --json made ahead or not: those of
+// one processor, with the same index and the same counts of places, for
+// texts of every line shape, one large enough for many batches of lines,
+// one whose batches' records are too many to be made ahead whole (every
+// byte escaped), in bytes and in characters, from a file and from a pipe;
+// a failed write stops the reading ahead too.
 TEST(CriarIndiceFd, ReportsFromLinesReadAheadAreThoseOfOneProcessor) {
   std::vector<std::string> own;
   std::vector<std::string> texts = texts_of_every_line_shape();
   texts.push_back(large_text(300, &own));
   const std::unique_ptr<lista_palavras> words = words_spread_over(texts.back());
+  std::string escaped;
+  for (int i = 0; i < 700; ++i)
+    escaped += std::string(120, '\x01') + " \x02\x03 " + std::string(120, '"') + "\n";
+  texts.push_back(escaped);
   static lugares_das_palavras lugares;
   // The scan's output and index into `s`; returns its counts of places
   // (none for JSON, whose scan notes none).
@@ -419,9 +425,10 @@ TEST(CriarIndiceFd, ReportsFromLinesReadAheadAreThoseOfOneProcessor) {
       counts.push_back(total_de_lugares(lugares, slot));
     return counts;
   };
-  // A writer and a reader of lines; and one more, that looks up their words
-  // (where the machine has fewer processors, the plan has fewer helpers).
-  for (const int helpers : {2, 3}) {
+  // A writer and a reader of lines; one more, that looks up their words;
+  // two more, that make the records of --json (where the machine has fewer
+  // processors, the plan has fewer helpers).
+  for (const int helpers : {2, 3, 5}) {
     const plano_de_threads plano = planeja_threads(helpers);
     for (std::size_t i = 0; i < texts.size(); ++i) {
       for (bool chars : {false, true}) {
@@ -450,7 +457,7 @@ TEST(CriarIndiceFd, ReportsFromLinesReadAheadAreThoseOfOneProcessor) {
         }
       }
     }
-    std::FILE* f = file_holding(texts.back());
+    std::FILE* f = file_holding(texts[texts.size() - 2]);
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
     for (const bool json : {true, false}) {
