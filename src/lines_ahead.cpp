@@ -61,6 +61,7 @@ struct linhas_adiante {
   alignas(64) long long lidas;                // the reader's: lines read so far
   bool fazendo;                               // the records are made ahead
   int fazedores;                              // the helpers begun that make them
+  int ordem[MAX_AJUDANTES];                   // each one's place among them, its task's argument
   feitura_das_linhas feitura;
   alignas(64) lote_de_linhas lotes[LOTES];
   registros_do_lote registros[LOTES];
@@ -113,11 +114,11 @@ bool espera_o_lote(int k, int i) {
          adiante.pronto[k].load(std::memory_order_acquire) == i;
 }
 
-// A making helper's task, the `arg`th of them: the records of every
-// batch of its turn (one in `ajudantes`), until the text ends.
+// A making helper's task, the `*arg`th of them (an int): the records of
+// every batch of its turn (one in `ajudantes`), until the text ends.
 void faz_adiante(void* arg) {
   const feitura_das_linhas f = adiante.feitura;
-  for (int i = static_cast<int>(reinterpret_cast<std::intptr_t>(arg));; i += f.ajudantes) {
+  for (int i = *static_cast<const int*>(arg);; i += f.ajudantes) {
     const int k = i % LOTES;
     if (!espera_o_lote(k, i)) return;
     const lote_de_linhas& l = adiante.lotes[k];
@@ -187,10 +188,10 @@ bool comeca_no_anel(bool caracteres, const plano_de_threads& plano, int ajudante
   if (feitura != nullptr) {
     adiante.feitura = *feitura;
     adiante.fazendo = true;
+    for (int k = 0; k < MAX_AJUDANTES; ++k) adiante.ordem[k] = k;
     while (comecou && adiante.fazedores < feitura->ajudantes) {
-      comecou = entrega_ao_ajudante_numero(
-          plano, feitura->primeiro_ajudante + adiante.fazedores, faz_adiante,
-          reinterpret_cast<void*>(std::intptr_t{adiante.fazedores}));
+      comecou = entrega_ao_ajudante_numero(plano, feitura->primeiro_ajudante + adiante.fazedores,
+                                           faz_adiante, &adiante.ordem[adiante.fazedores]);
       if (comecou) ++adiante.fazedores;
     }
   }
