@@ -1,4 +1,5 @@
-// The text's lines read and mapped ahead of the records of --json.
+// The text's lines read and mapped ahead of the records of --json and of
+// the report with every place, their noting, and the records made ahead.
 #include "lines_ahead.hpp"
 
 #include <atomic>

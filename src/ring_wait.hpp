@@ -1,5 +1,5 @@
-// The wait of a ring shared by two threads: one fills its slots, the
-// other empties them, each slot's turn told by a number it holds.
+// The wait of a ring shared by threads: one fills its slots, the others
+// empty them, each slot's turn told by a number it holds.
 #pragma once
 
 #include <sched.h>
