@@ -240,6 +240,17 @@ bool comeca_linhas_feitas_adiante(leitor_linhas* leitor, bool caracteres,
 
 namespace {
 
+// A line read ahead, its text at `de` and its map `m`, copied to `linha`
+// as le_linha_mapeada would have read it there, its map into `mapa`: the
+// text, and what a block reads past it, in blocks of a known size, copied
+// inline, not by a call for every line.
+[[gnu::always_inline]] inline void copia_em_blocos(const char* de, const mapa_linha& m, char* linha,
+                                                   mapa_linha* mapa) {
+  *mapa = m;
+  for (int b = 0; b < m.tam; b += 2 * static_cast<int>(FOLGA))
+    std::memcpy(linha + b, de + b, 2 * FOLGA);
+}
+
 // What a step of the maker through the batch it empties came to.
 enum passo_no_lote { COPIOU_A_LINHA, PASSOU_AO_PROXIMO, ACABOU_O_TEXTO };
 
@@ -252,12 +263,7 @@ passo_no_lote copia_do_lote(char* linha, mapa_linha* mapa) {
   const lote_de_linhas& l = adiante.lotes[k];
   if (adiante.linha < l.num) {
     const int j = adiante.linha++;
-    *mapa = l.mapa[j];
-    // The text, and what a block reads past it, in blocks of a known
-    // size: copied inline, not by a call for every line.
-    const char* de = l.texto + l.inicio[j];
-    for (int b = 0; b < mapa->tam; b += 2 * static_cast<int>(FOLGA))
-      std::memcpy(linha + b, de + b, 2 * FOLGA);
+    copia_em_blocos(l.texto + l.inicio[j], l.mapa[j], linha, mapa);
     return COPIOU_A_LINHA;
   }
   if (l.fim) {
@@ -287,28 +293,20 @@ proximo_adiante proximo_das_linhas_adiante(char* linha, mapa_linha* mapa, feitos
         return REGISTROS_FEITOS;
       }
     }
-    switch (copia_do_lote(linha, mapa)) {
-      case COPIOU_A_LINHA:
-        return UMA_LINHA;
-      case ACABOU_O_TEXTO:
-        return FIM_DAS_LINHAS;
-      case PASSOU_AO_PROXIMO:
-        break;
-    }
+    const passo_no_lote passo = copia_do_lote(linha, mapa);
+    if (passo != PASSOU_AO_PROXIMO) return passo == COPIOU_A_LINHA ? UMA_LINHA : FIM_DAS_LINHAS;
   }
 }
 
 bool copia_linha_adiante(char* linha, mapa_linha* mapa) {
-  for (;;) {
-    switch (copia_do_lote(linha, mapa)) {
-      case COPIOU_A_LINHA:
-        return true;
-      case ACABOU_O_TEXTO:
-        return false;
-      case PASSOU_AO_PROXIMO:
-        break;
-    }
+  passo_no_lote passo = PASSOU_AO_PROXIMO;
+  while ((passo = copia_do_lote(linha, mapa)) == PASSOU_AO_PROXIMO) {
   }
+  return passo == COPIOU_A_LINHA;
+}
+
+void copia_linha_lida(const linhas_lidas& linhas, int j, char* linha, mapa_linha* mapa) {
+  copia_em_blocos(linhas.texto + linhas.inicio[j], linhas.mapa[j], linha, mapa);
 }
 
 void termina_linhas_adiante(const plano_de_threads& plano, int ajudante) {

@@ -33,6 +33,10 @@ struct linhas_lidas {
   long long primeira;
 };
 
+/// Copy line `j` of `linhas` to `linha` and its map into `mapa`, as
+/// copia_linha_adiante copies a line.
+void copia_linha_lida(const linhas_lidas& linhas, int j, char* linha, mapa_linha* mapa);
+
 /// Where the records of the lines are made ahead too, by helpers of their
 /// own, each batch by one of them in turn: `faz(contexto, linhas, dados,
 /// cabe, feitas)` writes the records of the first lines of `linhas` at

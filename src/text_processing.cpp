@@ -14,6 +14,7 @@
 
 #include "byte_copy.hpp"
 #include "compared_lookup.hpp"
+#include "decimal_text.hpp"
 #include "index_scan.hpp"
 #include "json_text.hpp"
 #include "letter_words.hpp"
@@ -334,10 +335,6 @@ constexpr fechos_json FECHOS_JSON{};
   return p + tam_fecho;
 }
 
-// What the records made ahead are made with: they look nothing up
-// (AO_LADO), and read nothing of it.
-palavras_da_varredura nenhuma_busca;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-
 // A line's record of --json up to its text, at `p`:
 // {"tipo":"linha","lin":N,"texto":" (with its text's name where each
 // record names it). Returns where the line's text goes.
@@ -356,13 +353,14 @@ palavras_da_varredura nenhuma_busca;  // NOLINT(cppcoreguidelines-avoid-non-cons
 // The rest of a line's record, its line (mapped into `mapa`, line `lin`
 // from 0) read into its place at `no_lugar`: its text escaped where it
 // must be (from `copia`, TAM_TEXTO + 2 * FOLGA bytes of the caller's),
-// ,"palavras":[...]}, and the newline; its words offered to the index as
-// `busca` says. Returns the record's end.
+// ,"palavras":[...]}, and the newline; its words offered to `importantes`
+// as `busca` says (none looked up, and it may be null, with AO_LADO).
+// Returns the record's end.
 template <bool CARACTERES, busca_das_palavras BUSCA>
 [[gnu::always_inline]] inline char* fecha_registro_de_linha(char* no_lugar, mapa_linha& mapa,
-                                                            palavras_da_varredura& importantes,
+                                                            palavras_da_varredura* importantes,
                                                             long long lin, char* copia) {
-  prepara_a_linha<BUSCA>(no_lugar, &mapa, &importantes, lin);
+  prepara_a_linha<BUSCA>(no_lugar, &mapa, importantes, lin);
   auto tam_texto = static_cast<std::size_t>(mapa.tam);
   if (tam_texto > 0 && no_lugar[tam_texto - 1] == '\n') --tam_texto;  // the newline is no text
   // Most lines are plain ASCII: the line is then in place already, and
@@ -392,9 +390,9 @@ template <bool CARACTERES, busca_das_palavras BUSCA>
     if constexpr (so_escreve(BUSCA)) {
       continue;
     } else if constexpr (BUSCA == COMPARANDO) {
-      oferece_comparada(&importantes, inicio, tam, lin, c);
-    } else if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
-      oferece_se_nao_vista(&importantes, inicio, tam, lin, c);
+      oferece_comparada(importantes, inicio, tam, lin, c);
+    } else if (pode_ser_nao_vista(importantes->nao_vistas, inicio, tam)) [[unlikely]] {
+      oferece_se_nao_vista(importantes, inicio, tam, lin, c);
     }
   }
   if (p == abre) ++p;  // no word: the bracket alone
@@ -423,24 +421,22 @@ template <bool CARACTERES, busca_das_palavras BUSCA = POR_BYTES, bool ADIANTE = 
       *acabou = true;  // no line: no record
       break;
     }
-    p = fecha_registro_de_linha<CARACTERES, BUSCA>(no_lugar, mapa, r.importantes, r.lin,
+    p = fecha_registro_de_linha<CARACTERES, BUSCA>(no_lugar, mapa, &r.importantes, r.lin,
                                                    copia_da_linha);
   }
   r.n = n;
   return static_cast<std::size_t>(p - dados);
 }
 
-// The number of line `lin` (from 0) in `n`, by division: once a batch of
+// The number of line `lin` (from 0) in `n`, made anew: once a batch of
 // lines made ahead, not once a line.
 void poe_na_linha(numero_linha& n, long long lin) {
+  char digitos[24];  // escreve_decimal may write 8 bytes past a short number's
+  const auto tam = static_cast<int>(
+      escreve_decimal(digitos, static_cast<unsigned long long>(lin) + 1) - digitos);
   std::memset(n.texto, ' ', sizeof n.texto);
-  auto v = static_cast<unsigned long long>(lin) + 1;
-  int i = numero_linha::FIM;
-  do {
-    n.texto[--i] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  n.inicio = i;
+  n.inicio = numero_linha::FIM - tam;
+  std::memcpy(n.texto + n.inicio, digitos, static_cast<std::size_t>(tam));
 }
 
 // The records of --json of the first lines of a batch read ahead, made
@@ -459,12 +455,10 @@ std::size_t faz_registros_adiante(void* /*contexto*/, const linhas_lidas& linhas
   for (; j < linhas.num && cabe - static_cast<std::size_t>(p - dados) >= MAX_REGISTRO_DE_LINHA;
        ++j, passa_a_proxima_linha(n)) {
     char* const no_lugar = abre_registro_de_linha(p, n, com_arquivo);
-    mapa_linha mapa = linhas.mapa[j];
-    const char* de = linhas.texto + linhas.inicio[j];
-    for (int b = 0; b < mapa.tam; b += 2 * static_cast<int>(FOLGA))
-      std::memcpy(no_lugar + b, de + b, 2 * FOLGA);
-    p = fecha_registro_de_linha<CARACTERES, AO_LADO>(no_lugar, mapa, nenhuma_busca,
-                                                     linhas.primeira + j, copia_da_linha);
+    mapa_linha mapa;
+    copia_linha_lida(linhas, j, no_lugar, &mapa);
+    p = fecha_registro_de_linha<CARACTERES, AO_LADO>(no_lugar, mapa, nullptr, linhas.primeira + j,
+                                                     copia_da_linha);
   }
   *feitas = j;
   return static_cast<std::size_t>(p - dados);
@@ -500,10 +494,10 @@ template <bool CARACTERES>
     }
     if (proximo == REGISTROS_FEITOS) {  // their lines' numbers counted on
       r.lin += r.feitos.linhas;
-      for (int j = 0; j < r.feitos.linhas; ++j) passa_a_proxima_linha(r.n);
+      poe_na_linha(r.n, r.lin);
       continue;
     }
-    p = fecha_registro_de_linha<CARACTERES, AO_LADO>(no_lugar, mapa, r.importantes, r.lin,
+    p = fecha_registro_de_linha<CARACTERES, AO_LADO>(no_lugar, mapa, nullptr, r.lin,
                                                      copia_da_linha);
     ++r.lin;
     passa_a_proxima_linha(r.n);
@@ -550,13 +544,15 @@ void anota_a_linha(void* contexto, const char* linha, mapa_linha* mapa, long lon
   int pos = 0;
   int col = 0;
   int tam = 0;
+  // The column is counted only for a word that may be offered: nothing
+  // is printed here.
   while ((tam = proxima_palavra(mapa, &col, &pos)) > 0) {
-    const int c = coluna_no_mapa<CARACTERES>(*mapa, col);
     if constexpr (TODAS) {
-      num_candidatos =
-          nota_se_pode_ser(cand, num_candidatos, importantes.nao_vistas, linha, col, tam, c);
+      num_candidatos = nota_se_pode_ser(cand, num_candidatos, importantes.nao_vistas, linha, col,
+                                        tam, coluna_no_mapa<CARACTERES>(*mapa, col));
     } else if (pode_ser_nao_vista(importantes.nao_vistas, linha + col, tam)) [[unlikely]] {
-      oferece_se_nao_vista(&importantes, linha + col, tam, lin, c);
+      oferece_se_nao_vista(&importantes, linha + col, tam, lin,
+                           coluna_no_mapa<CARACTERES>(*mapa, col));
     }
   }
   if (num_candidatos > 0) oferece_candidatos(&importantes, linha, cand, num_candidatos, lin);
@@ -572,6 +568,14 @@ constexpr int AJUDANTE_DAS_BUSCAS = 2;
 constexpr int PRIMEIRO_AJUDANTE_DOS_REGISTROS = 3;
 constexpr int AJUDANTES_DOS_REGISTROS = 2;
 
+// The lookups of the words of the lines read ahead, on a helper of their
+// own, into the scan `r`: every place where `todas`.
+template <bool CARACTERES>
+anotacao_das_linhas buscas_ao_lado(relatorio_em_curso* r, bool todas) {
+  return {todas ? anota_a_linha<CARACTERES, true> : anota_a_linha<CARACTERES, false>,
+          &r->importantes, AJUDANTE_DAS_BUSCAS};
+}
+
 // Begin reading the lines of `leitor` ahead of the records of --json of
 // the scan `r`, their records made ahead and their words looked up beside
 // them, each on helpers of their own. False, having begun nothing, where
@@ -579,9 +583,7 @@ constexpr int AJUDANTES_DOS_REGISTROS = 2;
 template <bool CARACTERES>
 bool comeca_registros_adiante(leitor_linhas* leitor, relatorio_em_curso* r,
                               const plano_de_threads& plano, bool todas) {
-  const anotacao_das_linhas buscas = {
-      todas ? anota_a_linha<CARACTERES, true> : anota_a_linha<CARACTERES, false>, &r->importantes,
-      AJUDANTE_DAS_BUSCAS};
+  const anotacao_das_linhas buscas = buscas_ao_lado<CARACTERES>(r, todas);
   const feitura_das_linhas feitura = {faz_registros_adiante<CARACTERES>, nullptr,
                                       PRIMEIRO_AJUDANTE_DOS_REGISTROS, AJUDANTES_DOS_REGISTROS};
   r->feitos = {nullptr, 0, 0};
@@ -597,9 +599,7 @@ bool comeca_registros_adiante(leitor_linhas* leitor, relatorio_em_curso* r,
 template <bool CARACTERES>
 busca_das_palavras comeca_adiante(leitor_linhas* leitor, relatorio_em_curso* r,
                                   const plano_de_threads& plano, bool todas) {
-  const anotacao_das_linhas buscas = {
-      todas ? anota_a_linha<CARACTERES, true> : anota_a_linha<CARACTERES, false>, &r->importantes,
-      AJUDANTE_DAS_BUSCAS};
+  const anotacao_das_linhas buscas = buscas_ao_lado<CARACTERES>(r, todas);
   if (comeca_linhas_adiante(leitor, CARACTERES, plano, AJUDANTE_DAS_LINHAS, &buscas))
     return AO_LADO;
   if (comeca_linhas_adiante(leitor, CARACTERES, plano, AJUDANTE_DAS_LINHAS)) return POR_BYTES;

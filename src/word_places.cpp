@@ -296,16 +296,6 @@ void despeja(lugares_das_palavras* l, bool fica_a_ultima_linha) {
   p = {lugares_dos_blocos[novo], lugares_dos_blocos[novo] + LUGARES_POR_BLOCO, lin};
 }
 
-// Inline in the scan's noting of every place: a place goes into its word's
-// last block, which nearly always has room for it.
-[[gnu::always_inline]] inline void guarda_lugar(lugares_das_palavras* l, int slot, long long lin,
-                                                int col) {
-  ponta_de_lugares* p = &l->ponta[slot];
-  if (!tem_lugar(*p, lin)) [[unlikely]]
-    bloco_para(l, slot, lin);
-  *p->proximo++ = lugar_no_bloco(*p, lin, col);
-}
-
 void guarda_de_novo(lugares_das_palavras* l, std::uint64_t lugar) {
   guarda_lugar(l, static_cast<int>(lugar & 0xFFU), static_cast<long long>(lugar >> 16),
                static_cast<int>(lugar >> 8 & 0xFFU));
@@ -417,7 +407,7 @@ void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares, int parte, int
   l->linhas_antes_da_seguinte = 0;
 }
 
-void anota_em_bloco_novo(lugares_das_palavras* l, int slot, long long lin, int col) {
+void guarda_em_bloco_novo(lugares_das_palavras* l, int slot, long long lin, int col) {
   bloco_para(l, slot, lin);
   ponta_de_lugares& p = l->ponta[slot];
   *p.proximo++ = lugar_no_bloco(p, lin, col);

@@ -72,9 +72,9 @@ void inicia_lugares(lugares_das_palavras* l, bool guarda_lugares, int parte = 0,
 /// file has failed, places are counted and no longer kept.
 void anota_lugar(lugares_das_palavras* l, int slot, long long lin, int col);
 
-/// anota_lugar's place where its word's last block has no room for it,
-/// kept (guarda_lugares) and counted: out of line.
-void anota_em_bloco_novo(lugares_das_palavras* l, int slot, long long lin, int col);
+/// guarda_lugar where the word's last block has no room for the place:
+/// out of line.
+void guarda_em_bloco_novo(lugares_das_palavras* l, int slot, long long lin, int col);
 
 /// Take back the places noted at line `lin` or after it, the last line
 /// noted at most: the walk of whole lines may offer the words of a line
@@ -164,15 +164,23 @@ inline std::uint32_t lugar_no_bloco(const ponta_de_lugares& p, long long lin, in
   return static_cast<std::uint32_t>(lin - p.base) << 8 | static_cast<std::uint8_t>(col);
 }
 
+/// Keep the place of `slot` at line `lin` and column `col` in memory, in
+/// its word's last block, which nearly always has room for it; counted by
+/// the caller, if at all (a place kept again after a part went to the
+/// file was counted when it was met).
+inline void guarda_lugar(lugares_das_palavras* l, int slot, long long lin, int col) {
+  ponta_de_lugares& p = l->ponta[slot];
+  if (tem_lugar(p, lin)) [[likely]] {
+    *p.proximo++ = lugar_no_bloco(p, lin, col);
+  } else {
+    guarda_em_bloco_novo(l, slot, lin, col);
+  }
+}
+
 inline void anota_lugar(lugares_das_palavras* l, int slot, long long lin, int col) {
   ++l->total[slot];
   if (l->guarda_lugares) {
-    ponta_de_lugares& p = l->ponta[slot];
-    if (tem_lugar(p, lin)) [[likely]] {
-      *p.proximo++ = lugar_no_bloco(p, lin, col);
-    } else {
-      anota_em_bloco_novo(l, slot, lin, col);
-    }
+    guarda_lugar(l, slot, lin, col);
     return;
   }
   // Only counted: the slots of the last line's places, to be taken back.

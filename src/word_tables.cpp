@@ -269,7 +269,8 @@ std::size_t enche_listagem_com_lugares(void* contexto, char* dados, bool* acabou
   char* p = dados;
   // The first buffer is a small one, so that the writing begins while the
   // rest is made: a long listing's first buffer otherwise waits for the
-  // places to be read and made.
+  // places to be read and made. (Where it does not reach a 64 KiB boundary
+  // of the output, as at the output's start, it goes out with the next.)
   const char* fim = dados + (l.proxima < 0 ? PRIMEIRO_BUFFER : TAM_SAIDA);
   if (l.proxima < 0) {
     if (!l.em_json) {
