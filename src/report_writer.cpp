@@ -112,7 +112,12 @@ void escreve_de_fato(escritor& e, const char* dados, std::size_t tam) {
 // keeps what it makes before the turn comes in a reserve of this size, so
 // that texts are made while the one before is written: it is written in
 // one piece when the turn comes; past it, the making waits for the turn.
-constexpr std::size_t TAM_RESERVA = std::size_t{16} * 1024 * 1024;
+// Small: an index, or the start of a report, whose rest is made in the
+// turn, each buffer written from the cache that holds it. Every page of a
+// reserve is memory its process touches anew, and a whole report kept
+// there goes out from memory no cache holds any longer: both cost more
+// than making it in the turn.
+constexpr std::size_t TAM_RESERVA = std::size_t{1} * 1024 * 1024;
 
 // The turn of this process's writing: the descriptor it comes through (-1
 // once taken, or where there is none to wait for), what goes out before
@@ -156,8 +161,22 @@ bool guarda_para_a_vez(const char* dados, std::size_t tam) {
   return true;
 }
 
+// Where in the file the next write to `fd` begins; 0 where it has no
+// offset (a pipe, a terminal, no descriptor): there any write ends as well.
+std::uint64_t deslocamento_de(int fd) {
+  if (fd < 0) return 0;
+  // Opened for appending, every write goes to the file's end, wherever
+  // the offset stands.
+  const int modo = fcntl(fd, F_GETFL);
+  struct stat st = {};
+  if (modo >= 0 && (modo & O_APPEND) != 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    return static_cast<std::uint64_t>(st.st_size);
+  const off_t onde = lseek(fd, 0, SEEK_CUR);
+  return onde < 0 ? 0 : static_cast<std::uint64_t>(onde);
+}
+
 // Wait for the turn, if this process has one to wait for, and write what
-// was kept for it.
+// was kept for it; the file's offset is known from then on.
 void toma_a_vez(escritor& e) {
   if (a_vez.fd < 0) return;
   guarda_para_a_vez(nullptr, 0);  // at least what goes before the output
@@ -165,6 +184,7 @@ void toma_a_vez(escritor& e) {
     guarda_erro(e, EPIPE);
   } else {
     escreve_de_fato(e, reserva, a_vez.guardados);
+    e.posicao = deslocamento_de(e.fd);
   }
   a_vez.guardados = 0;
 }
@@ -237,20 +257,6 @@ void reveza_com_o_chamador(void* arg) {
   while (enche_na_vez(e, THREAD, &f)) escreve_na_vez(e, THREAD, f);
 }
 
-// Where in the file the next write to `fd` begins; 0 where it has no
-// offset (a pipe, a terminal, no descriptor): there any write ends as well.
-std::uint64_t deslocamento_de(int fd) {
-  if (fd < 0) return 0;
-  // Opened for appending, every write goes to the file's end, wherever
-  // the offset stands.
-  const int modo = fcntl(fd, F_GETFL);
-  struct stat st = {};
-  if (modo >= 0 && (modo & O_APPEND) != 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-    return static_cast<std::uint64_t>(st.st_size);
-  const off_t onde = lseek(fd, 0, SEEK_CUR);
-  return onde < 0 ? 0 : static_cast<std::uint64_t>(onde);
-}
-
 // The rest of the output after its first buffer, `f`: the caller writes
 // that buffer while the thread makes the next, and from then on the two
 // take turns.
@@ -288,7 +294,9 @@ resultado escreve_saida(std::FILE* f, enche_saida enche, void* contexto,
   if (std::fflush(f) != 0) guarda_erro(e, errno);  // what went before goes out first
   e.acabou = false;
   e.levados = 0;
-  e.posicao = deslocamento_de(e.fd);
+  // Before this process's turn the offset is the earlier texts', still
+  // moving (and asking for it waits for their write): it is taken at the turn.
+  e.posicao = a_vez.fd >= 0 ? 0 : deslocamento_de(e.fd);
   const buffer_feito primeiro = enche_buffer(e, CHAMADOR);
   if (primeiro.ultimo) {
     escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, primeiro);
