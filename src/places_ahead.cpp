@@ -36,27 +36,44 @@ constexpr tabela_de_colunas COLUNAS{};
 constexpr int LUGARES_POR_PECA = 2048;
 constexpr std::size_t TAM_DA_PECA = LUGARES_POR_PECA * MAX_TEXTO_DE_LUGAR + ALEM_DO_LUGAR;
 
-// A piece: places `desde` to `desde + quantos` of the word of entry
-// `entrada`, slot `slot`, in part `parte`; `primeira` where it holds the
-// entry's first place.
+// A piece: `quantos` places of the word of entry `entrada` (-1: no piece,
+// the listing's end), slot `slot`, all in part `parte` (`k` of them,
+// `linhas_antes` lines of the text before it): in its memory from the
+// slot's place `desde` on, or in its temporary file at offset `onde`
+// (-1 in memory); `primeira` where it holds the entry's first place.
 struct peca {
   int entrada;
-  int parte;
   int slot;
-  int desde;
+  int k;
+  const lugares_das_palavras* parte;
+  long long linhas_antes;
+  long long desde;
+  long long onde;
   int quantos;
   bool primeira;
 };
 
-// Every word's places in memory in pieces, and each run of a word in a
-// part at least one.
-constexpr int MAX_PECAS =
-    MAX_LUGARES_NA_MEMORIA / LUGARES_POR_PECA + MAX_PALAVRAS * MAX_PARTES_DOS_LUGARES;
+// Where the cutting of the entries into pieces stands: entry `e`, in part
+// `k`; of a part in memory, the places of the slot already cut; of one in
+// a file, the run of them being cut.
+struct corte {
+  const int* slots;
+  int num_entradas;
+  const lugares_das_palavras* lugares;
+  int e;
+  int k;
+  const lugares_das_palavras* parte;
+  long long linhas_antes;
+  long long cortados;
+  trecho_no_arquivo trecho;
+  bool primeira;
+  int erro;  // a failed read of a file's block: the cutting ends
+};
 
-// The ring of buffers: piece i is made into buffer i % anel once piece
-// i - anel has been copied out of it, `anel` being two buffers for each
-// helper that makes pieces, at most ANEL: the buffers the fewer helpers
-// would not reach are not touched.
+// The ring of buffers: piece i is made into buffer i % anel, as its slot
+// says, once piece i - anel has been copied out of it, `anel` being two
+// buffers for each helper that makes pieces, at most ANEL: the buffers the
+// fewer helpers would not reach are not touched.
 constexpr int ANEL = 2 * MAX_AJUDANTES;
 
 // What each helper reads a piece's places into.
@@ -66,14 +83,14 @@ struct lidos_do_ajudante {
 };
 
 struct feitos_adiante {
-  peca pecas[MAX_PECAS];
-  int num_pecas;
-  const lugares_das_palavras* lugares;
+  corte c;           // the listing's: cut as the pieces are let into the ring
+  peca pecas[ANEL];  // the piece each buffer is made with next, or holds
   bool em_json;
   std::atomic<int> proxima;      // the next piece a helper takes
   std::atomic<int> pode[ANEL];   // the piece each buffer may be made into next
   std::atomic<int> feita[ANEL];  // the piece each buffer holds, made, or -1
   std::size_t tam[ANEL];         // its bytes
+  int erro[ANEL];                // the errno of a failed read of its places, or 0
   std::atomic<bool> parar;       // the listing ended: the helpers stop
   int anel;                      // the buffers of the ring in use
   int ajudantes;                 // helpers started, from the second
@@ -93,65 +110,124 @@ bool espera_por(const std::atomic<int>& a, int v, bool paravel) {
   return espera_no_anel(a, v, paravel ? &adiante.parar : nullptr);
 }
 
-// Make piece `i` into its buffer, with `l` to read its places into: read
-// on from part to part until the piece has them all.
-void faz_peca(int i, lidos_do_ajudante& l) {
-  const peca& pc = adiante.pecas[i];
-  leitura_de_lugares c;
-  inicia_leitura_na_parte(*adiante.lugares, pc.parte, pc.slot, pc.desde, &c);
-  int erro = 0;
-  int n = 0;
-  for (int lidos = 0; n < pc.quantos; n += lidos) {  // all in memory: no read fails
-    lidos = le_lugares(&c, l.lin + n, l.col + n, pc.quantos - n, &erro);
-    if (lidos <= 0) break;
+// Read piece `pc`'s places into `l`. Returns how many, or -1 with the
+// errno in `*erro`.
+int le_a_peca(const peca& pc, lidos_do_ajudante& l, int* erro) {
+  if (pc.onde >= 0) {
+    *erro = le_trecho_do_arquivo(*pc.parte, pc.onde, pc.quantos, pc.linhas_antes, l.lin, l.col);
+    return *erro == 0 ? pc.quantos : -1;
   }
-  const int b = i % adiante.anel;
+  leitura_de_lugares c;
+  inicia_leitura_na_parte(*adiante.c.lugares, pc.k, pc.slot, pc.desde, &c);
+  return le_lugares(&c, l.lin, l.col, pc.quantos, erro);  // in memory: no read fails
+}
+
+// Make the piece of buffer `b` into it, with `l` to read its places into.
+void faz_peca(int b, lidos_do_ajudante& l) {
+  const peca& pc = adiante.pecas[b];
+  int erro = 0;
+  const int n = le_a_peca(pc, l, &erro);
+  adiante.erro[b] = erro;
   char* const inicio = adiante.texto[b];
-  const char* fim = escreve_lugares(inicio, l.lin, l.col, n, adiante.em_json, pc.primeira);
+  const char* fim =
+      escreve_lugares(inicio, l.lin, l.col, std::max(n, 0), adiante.em_json, pc.primeira);
   adiante.tam[b] = static_cast<std::size_t>(fim - inicio);
 }
 
 // A helper's task: the next piece not taken, each in its turn of the ring,
-// until none is left or the listing ends.
+// until the pieces end or the listing does.
 void faz_pecas(void* arg) {
   lidos_do_ajudante& l = *static_cast<lidos_do_ajudante*>(arg);
   for (;;) {
     const int i = adiante.proxima.fetch_add(1, std::memory_order_relaxed);
-    if (i >= adiante.num_pecas) return;
     const int b = i % adiante.anel;
     if (!espera_por(adiante.pode[b], i, true)) return;
-    faz_peca(i, l);
+    if (adiante.pecas[b].entrada < 0) return;  // past the last
+    faz_peca(b, l);
     adiante.feita[b].store(i, std::memory_order_release);
   }
 }
 
-// The pieces of entry `e`, of the word of slot `slot`, from `n` on: its
-// places in the order of the text, cut every LUGARES_POR_PECA whatever the
-// parts, each piece beginning where its first place is. Returns the
-// pieces' end, or -1 where they are more than the table holds.
-int corta_a_entrada(int e, int slot, const lugares_das_palavras& lugares, int n) {
-  const long long todos = total_de_lugares(lugares, slot);
-  int k = 0;
-  long long antes = 0;  // the places of the parts before part k
-  for (long long g = 0; g < todos; g += LUGARES_POR_PECA) {
-    while (g - antes >= lugares_da_parte(lugares, k, slot))
-      antes += lugares_da_parte(lugares, k++, slot);
-    if (n == MAX_PECAS) return -1;
-    const auto quantos = static_cast<int>(std::min<long long>(LUGARES_POR_PECA, todos - g));
-    adiante.pecas[n++] = {e, k, slot, static_cast<int>(g - antes), quantos, g == 0};
+// The cut at the first part of entry `e`, or past the last entry.
+void comeca_a_entrada(corte& c, int e) {
+  c.e = e;
+  c.k = 0;
+  c.parte = c.lugares;
+  c.linhas_antes = 0;
+  c.cortados = 0;
+  c.trecho = {0, 0, 0};
+  c.primeira = true;
+}
+
+// The cut at the next part of its entry, or at the next entry past its last.
+void passa_a_parte_seguinte(corte& c) {
+  if (c.parte->seguinte == nullptr) {
+    comeca_a_entrada(c, c.e + 1);
+    return;
   }
+  c.linhas_antes += c.parte->linhas_antes_da_seguinte;
+  c.parte = c.parte->seguinte;
+  ++c.k;
+  c.cortados = 0;
+  c.trecho = {0, 0, 0};
+}
+
+// Cut the next piece of places in memory: from the cut's part on, into
+// the parts that follow it while they are in memory too. Returns its
+// places.
+int corta_na_memoria(corte& c, int slot) {
+  int n = 0;
+  for (;;) {
+    const auto k = static_cast<int>(
+        std::min<long long>(LUGARES_POR_PECA - n, c.parte->total[slot] - c.cortados));
+    n += k;
+    c.cortados += k;
+    if (n == LUGARES_POR_PECA || c.parte->seguinte == nullptr || c.parte->seguinte->fd >= 0)
+      return n;
+    passa_a_parte_seguinte(c);
+  }
+}
+
+// Cut the next piece of the run of the cut's part's file. Returns its
+// places, 0 past the last (or where a block could not be read).
+int corta_no_arquivo(corte& c, int slot, peca* pc) {
+  if (c.trecho.quantos == 0) c.erro = proximo_trecho_no_arquivo(*c.parte, slot, &c.trecho);
+  if (c.erro != 0 || c.trecho.quantos == 0) return 0;
+  const auto n = static_cast<int>(std::min<long long>(LUGARES_POR_PECA, c.trecho.quantos));
+  pc->onde = c.trecho.onde;
+  c.trecho.onde += n * static_cast<long long>(sizeof(std::uint64_t));
+  c.trecho.quantos -= n;
   return n;
 }
 
-// Cut the places of each entry into pieces, in the listing's order.
-// False where they are more than the pieces' table holds.
-bool corta_em_pecas(const int* slots, int num_entradas, const lugares_das_palavras& lugares) {
-  int n = 0;
-  for (int e = 0; e < num_entradas && n >= 0; ++e) {
-    if (slots[e] >= 0) n = corta_a_entrada(e, slots[e], lugares, n);
+// The next piece of the cut's part, into `*pc`: in memory, it may run on
+// into the parts after it; in a file, it is one run's. False where the
+// part has no more (or a block of its file could not be read).
+bool corta_na_parte(corte& c, int slot, peca* pc) {
+  *pc = {c.e, slot, c.k, c.parte, c.linhas_antes, c.cortados, -1, 0, c.primeira};
+  pc->quantos = c.parte->fd < 0 ? corta_na_memoria(c, slot) : corta_no_arquivo(c, slot, pc);
+  if (pc->quantos == 0) return false;
+  c.primeira = false;
+  return true;
+}
+
+// The next piece of the listing, in its order: each entry's places in the
+// order of the text, cut every LUGARES_POR_PECA across the parts in
+// memory, and within each run of a part's file. An entry with no place (or no word) has none; past
+// the last, or once a block could not be read, a piece of no entry.
+peca proxima_peca(corte& c) {
+  peca pc{};
+  while (c.e < c.num_entradas && c.erro == 0) {
+    const int slot = c.slots[c.e];
+    if (slot >= 0 && corta_na_parte(c, slot, &pc)) return pc;
+    if (slot < 0) {
+      comeca_a_entrada(c, c.e + 1);
+    } else if (c.erro == 0) {
+      passa_a_parte_seguinte(c);
+    }
   }
-  adiante.num_pecas = std::max(n, 0);
-  return n >= 0;
+  pc.entrada = -1;
+  return pc;
 }
 
 }  // namespace
@@ -185,13 +261,14 @@ char* escreve_lugares(char* p, const long long* lin, const int* col, int n, bool
 
 bool comeca_lugares_adiante(const int* slots, int num_entradas, const lugares_das_palavras& lugares,
                             bool em_json, const plano_de_threads& plano) {
-  if (plano.num_auxiliares < 2 || !lugares_na_memoria(lugares)) return false;
-  if (!corta_em_pecas(slots, num_entradas, lugares)) return false;
-  adiante.lugares = &lugares;
+  if (plano.num_auxiliares < 2) return false;
+  adiante.c = {slots, num_entradas, &lugares, 0, 0, nullptr, 0, 0, {0, 0, 0}, true, 0};
+  comeca_a_entrada(adiante.c, 0);
   adiante.em_json = em_json;
   adiante.proxima.store(0, std::memory_order_relaxed);
   adiante.anel = std::min(2 * (plano.num_auxiliares - 1), ANEL);
   for (int b = 0; b < adiante.anel; ++b) {
+    adiante.pecas[b] = proxima_peca(adiante.c);
     adiante.pode[b].store(b, std::memory_order_relaxed);
     adiante.feita[b].store(-1, std::memory_order_relaxed);
   }
@@ -206,12 +283,16 @@ bool comeca_lugares_adiante(const int* slots, int num_entradas, const lugares_da
   return adiante.ajudantes > 0;
 }
 
-std::size_t copia_lugares_adiante(int entrada, char* p, std::size_t max, bool* acabou) {
+std::size_t copia_lugares_adiante(int entrada, char* p, std::size_t max, bool* acabou, int* erro) {
   std::size_t feito = 0;
-  while (adiante.a_copiar < adiante.num_pecas &&
-         adiante.pecas[adiante.a_copiar].entrada == entrada) {
-    const int b = adiante.a_copiar % adiante.anel;
+  for (int b = adiante.a_copiar % adiante.anel; adiante.pecas[b].entrada == entrada;
+       b = adiante.a_copiar % adiante.anel) {
     espera_por(adiante.feita[b], adiante.a_copiar, false);
+    if (adiante.erro[b] != 0) {
+      *erro = adiante.erro[b];
+      *acabou = true;
+      return feito;
+    }
     const std::size_t n = std::min(max - feito, adiante.tam[b] - adiante.copiados);
     std::memcpy(p + feito, adiante.texto[b] + adiante.copiados, n);
     feito += n;
@@ -220,10 +301,14 @@ std::size_t copia_lugares_adiante(int entrada, char* p, std::size_t max, bool* a
       *acabou = false;  // no room left for the rest
       return feito;
     }
+    // The buffer taken: the piece a ring later let into it.
     adiante.copiados = 0;
+    adiante.pecas[b] = proxima_peca(adiante.c);
     adiante.pode[b].store(adiante.a_copiar + adiante.anel, std::memory_order_release);
     ++adiante.a_copiar;
   }
+  // The pieces end where a block of a file could not be read.
+  if (adiante.pecas[adiante.a_copiar % adiante.anel].entrada < 0) *erro = adiante.c.erro;
   *acabou = true;
   return feito;
 }

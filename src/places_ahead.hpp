@@ -1,8 +1,9 @@
 // Every place of the index listing (-t) as text, and that text made ahead
 // of the listing by the helper threads its writing leaves idle: each
-// word's places cut into pieces, each piece made by whichever helper takes
-// it into a ring of buffers, and taken by the listing in order, which then
-// only copies them. One listing at a time: the state is the program's own.
+// word's places cut into pieces as the ring has room for them, each piece
+// made by whichever helper takes it into a ring of buffers, and taken by
+// the listing in order, which then only copies them. One listing at a
+// time: the state is the program's own.
 #pragma once
 
 #include <cstddef>
@@ -29,17 +30,19 @@ char* escreve_lugares(char* p, const long long* lin, const int* col, int n, bool
 /// Begin making ahead the places of `num_entradas` entries of a listing,
 /// in its order, as escreve_lugares writes them, the word of entry `e`
 /// being slot `slots[e]` (-1: none) of the places `lugares` (ended by
-/// termina_lugares), on the helpers of `plano` but its first, which the
-/// listing's writing takes. Returns false, having begun nothing, where the
-/// plan has no such helper or some places are in a temporary file.
+/// termina_lugares), in memory or in temporary files, on the helpers of
+/// `plano` but its first, which the listing's writing takes. Returns
+/// false, having begun nothing, where the plan has no such helper.
 bool comeca_lugares_adiante(const int* slots, int num_entradas, const lugares_das_palavras& lugares,
                             bool em_json, const plano_de_threads& plano);
 
 /// Copy to `p`, at most `max` bytes, the next bytes made ahead of the
 /// places of entry `entrada`, taken in order: every entry's after the one
-/// before. Sets `*acabou` once its last byte is copied. Returns the bytes
+/// before. Sets `*acabou` once its last byte is copied, or once a
+/// temporary file could not be read: then `*erro` is its errno (left as
+/// it is otherwise), and nothing more may be copied. Returns the bytes
 /// copied.
-std::size_t copia_lugares_adiante(int entrada, char* p, std::size_t max, bool* acabou);
+std::size_t copia_lugares_adiante(int entrada, char* p, std::size_t max, bool* acabou, int* erro);
 
 /// End what comeca_lugares_adiante began, wherever its helpers stand: they
 /// stop, and are waited for.

@@ -3,21 +3,30 @@
 #pragma once
 
 #include <sched.h>
+#include <time.h>
 
 #include <atomic>
 
 /// Wait until `a` holds `v`, looking in a loop, then giving the processor
-/// up between looks; false where `parar` (if not null) was set first.
+/// up between looks, and, once the wait is a long one (the other side
+/// stopped by a slow write, say), sleeping between them: a ring's helpers
+/// that wait for long would otherwise keep processors busy that the
+/// writing may want. False where `parar` (if not null) was set first.
 inline bool espera_no_anel(const std::atomic<int>& a, int v, const std::atomic<bool>* parar) {
+  constexpr int VOLTAS_NO_LACO = 1 << 12;
+  constexpr int VOLTAS_CEDIDAS = 1 << 8;  // some hundreds of microseconds
+  constexpr timespec SONO = {0, 50000};  // 50 microseconds
   for (int volta = 0;; ++volta) {
     if (a.load(std::memory_order_acquire) == v) return true;
     if (parar != nullptr && parar->load(std::memory_order_acquire)) return false;
-    if (volta < (1 << 12)) {
+    if (volta < VOLTAS_NO_LACO) {
 #if defined(__x86_64__) || defined(__i386__)
       __builtin_ia32_pause();
 #endif
-    } else {
+    } else if (volta < VOLTAS_NO_LACO + VOLTAS_CEDIDAS) {
       sched_yield();
+    } else {
+      nanosleep(&SONO, nullptr);
     }
   }
 }

@@ -313,18 +313,13 @@ long long antes_do_slot(const std::uint32_t* por_slot, int slot) {
 // slot. Returns false at the end of the file, or on a failed read (0 or
 // the errno in `*erro`).
 bool proximo_bloco_no_arquivo(const lugares_das_palavras& l, leitura_de_lugares* c, int* erro) {
-  while (c->bloco >= 0 && c->bloco < l.tam_arquivo) {
-    cabecalho_de_bloco cab;
-    *erro = le_do_temporario(l.fd, &cab, sizeof cab, c->bloco);
-    if (*erro != 0) return false;
-    const long long antes = antes_do_slot(cab.por_slot, c->slot);
-    const long long todos = antes_do_slot(cab.por_slot, MAX_PALAVRAS);
-    c->restam = cab.por_slot[c->slot];
-    c->proximo = c->bloco + TAM_CABECALHO + antes * static_cast<long long>(sizeof(std::uint64_t));
-    c->bloco += TAM_CABECALHO + todos * static_cast<long long>(sizeof(std::uint64_t));
-    if (c->restam > 0) return true;
-  }
-  return false;
+  if (c->bloco < 0) return false;
+  trecho_no_arquivo t = {c->bloco, 0, 0};
+  *erro = proximo_trecho_no_arquivo(l, c->slot, &t);
+  c->bloco = t.bloco;
+  c->restam = t.quantos;
+  c->proximo = t.onde;
+  return *erro == 0 && c->restam > 0;
 }
 
 // The cursor `c` at the start of the places of its slot in the part `l`.
@@ -364,14 +359,6 @@ bool ha_lugares(leitura_de_lugares* c, int* erro) {
     inicia_na_parte(*c->parte->seguinte, c);
   }
   return true;
-}
-
-// The `n` places at `de` of the file into `lin` and `col`, their lines counted on by `antes`.
-void desempacota(const std::uint64_t* de, int n, long long antes, long long* lin, int* col) {
-  for (int i = 0; i < n; ++i) {
-    lin[i] = static_cast<long long>(de[i] >> 16) + antes;
-    col[i] = static_cast<int>(de[i] >> 8 & 0xFFU);
-  }
 }
 
 // The next `n` places of the cursor's block in memory into `lin` and `col`.
@@ -481,13 +468,9 @@ int le_lugares(leitura_de_lugares* c, long long* lin, int* col, int max, int* er
     if (c->bloco < 0) {
       le_da_memoria(c, k, lin + n, col + n);
     } else {
-      static std::uint64_t lidos[4096];  // a piece of a block of the file
-      k = std::min(k, static_cast<int>(std::size(lidos)));
-      *erro = le_do_temporario(c->parte->fd, lidos, static_cast<std::size_t>(k) * sizeof lidos[0],
-                               c->proximo);
+      *erro = le_trecho_do_arquivo(*c->parte, c->proximo, k, c->linhas_antes, lin + n, col + n);
       if (*erro != 0) return -1;
-      desempacota(lidos, k, c->linhas_antes, lin + n, col + n);
-      c->proximo += k * static_cast<long long>(sizeof lidos[0]);
+      c->proximo += k * static_cast<long long>(sizeof(std::uint64_t));
     }
     c->restam -= k;
     n += k;
@@ -533,6 +516,38 @@ void inicia_leitura_na_parte(const lugares_das_palavras& l, int k, int slot, lon
   c->na_memoria = b;
   c->proximo = b >= 0 ? desde : 0;
   c->restam = b >= 0 ? blocos[b].n - desde : 0;
+}
+
+// Each block's header read until one holds places of the slot.
+int proximo_trecho_no_arquivo(const lugares_das_palavras& parte, int slot, trecho_no_arquivo* t) {
+  t->quantos = 0;
+  while (t->quantos == 0 && t->bloco >= 0 && t->bloco < parte.tam_arquivo) {
+    cabecalho_de_bloco cab;
+    const int erro = le_do_temporario(parte.fd, &cab, sizeof cab, t->bloco);
+    if (erro != 0) return erro;
+    const long long antes = antes_do_slot(cab.por_slot, slot);
+    const long long todos = antes_do_slot(cab.por_slot, MAX_PALAVRAS);
+    t->quantos = cab.por_slot[slot];
+    t->onde = t->bloco + TAM_CABECALHO + antes * static_cast<long long>(sizeof(std::uint64_t));
+    t->bloco += TAM_CABECALHO + todos * static_cast<long long>(sizeof(std::uint64_t));
+  }
+  return 0;
+}
+
+// Read into `lin` as the places are packed, and unpacked there in place.
+int le_trecho_do_arquivo(const lugares_das_palavras& parte, long long onde, int n,
+                         long long linhas_antes, long long* lin, int* col) {
+  static_assert(sizeof(long long) == sizeof(std::uint64_t), "a place read in place");
+  const int erro =
+      le_do_temporario(parte.fd, lin, static_cast<std::size_t>(n) * sizeof(std::uint64_t), onde);
+  if (erro != 0) return erro;
+  for (int i = 0; i < n; ++i) {
+    std::uint64_t lugar = 0;
+    std::memcpy(&lugar, &lin[i], sizeof lugar);
+    lin[i] = static_cast<long long>(lugar >> 16) + linhas_antes;
+    col[i] = static_cast<int>(lugar >> 8 & 0xFFU);
+  }
+  return 0;
 }
 
 void limita_lugares_na_memoria(int n) {

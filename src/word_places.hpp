@@ -140,6 +140,27 @@ long long lugares_da_parte(const lugares_das_palavras& l, int k, int slot);
 void inicia_leitura_na_parte(const lugares_das_palavras& l, int k, int slot, long long desde,
                              leitura_de_lugares* c);
 
+/// A run of one slot's places in the temporary file of a part: `quantos`
+/// of them, 8 bytes each, from offset `onde`; the next block to look in
+/// at `bloco` (0 for the file's first).
+struct trecho_no_arquivo {
+  long long bloco;
+  long long onde;
+  long long quantos;
+};
+
+/// The next run of the places of `slot` in the temporary file of the part
+/// `parte` (ended by termina_lugares), from block `t->bloco` on, into `*t`;
+/// `quantos` 0 past the last. Returns 0, or the errno of a failed read.
+int proximo_trecho_no_arquivo(const lugares_das_palavras& parte, int slot, trecho_no_arquivo* t);
+
+/// The `n` places at offset `onde` of the temporary file of the part
+/// `parte` into `lin` and `col` (from 0), their lines counted on by
+/// `linhas_antes`. Any thread may read at once. Returns 0, or the errno of
+/// a failed read.
+int le_trecho_do_arquivo(const lugares_das_palavras& parte, long long onde, int n,
+                         long long linhas_antes, long long* lin, int* col);
+
 /// For the tests: let each scan's share of the memory take at most `n`
 /// places (the least share holds a block for each place of a line, and one
 /// more; at most MAX_LUGARES_NA_MEMORIA) before it goes to the temporary

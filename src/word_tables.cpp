@@ -242,8 +242,8 @@ char* escreve_passo_da_entrada(listagem_com_lugares& l, char* p, const char* fim
   }
   if (l.todas && l.adiante) {
     bool acabou = false;
-    p += copia_lugares_adiante(l.proxima, p, static_cast<std::size_t>(fim - p), &acabou);
-    if (!acabou) return p;  // more to come
+    p += copia_lugares_adiante(l.proxima, p, static_cast<std::size_t>(fim - p), &acabou, &l.erro);
+    if (!acabou || l.erro != 0) return p;  // more to come, or no more to be had
     if (l.em_json) *p++ = ']';
   } else if (l.todas) {
     p = escreve_lugares_lidos(l, p, fim);

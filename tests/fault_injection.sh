@@ -32,7 +32,12 @@
 #   temp.enospc.first with -t, on a text of more places than the program
 #                    keeps in memory, the first write of the temporary file
 #                    (pwrite64) fails: the report is whole, no index line is
-#                    listed, one line on stderr, status 1.
+#                    listed, one line on stderr, status 1;
+#   temp.eio.middle  the same text, a read of the temporary file (pread64) in
+#                    the middle of the listing fails, its places made ahead by
+#                    helpers: the output is what the run without the fault
+#                    wrote up to some point in the word's line, which is not
+#                    ended, one line on stderr, status 1.
 # A read error must give the fault-free run on the file cut after its last
 # line read whole before the fault, one line on stderr and status 1; an
 # interrupted read must change nothing. A failed write must leave standard
@@ -275,14 +280,32 @@ case $file in
     # The temporary file has no name to trace it by: the program writes
     # nothing else with pwrite64.
     status=0
-    ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 60 "$strace" -f -qq -o run.trace \
-      -e trace=pwrite64 -e inject=pwrite64:error=ENOSPC:when=1 "$prog" $options >run.out 2>run.err ||
-      status=$?
-    grep -q '^[0-9 ]*pwrite64(' run.trace || { echo "$case: the temporary file was never written"; exit 1; }
-    timeout 60 "$prog" -i $options >clean_index.out 2>/dev/null
-    head -n $(($(wc -l <clean.out) - $(wc -l <clean_index.out))) clean.out >want.out
-    printf 'indexador: temporary file: No space left on device\n' >want.err
-    want_status=1
+    if [ "$fault" = eio ]; then
+      # The program reads nothing else with pread64 here: the report's
+      # text is read with read(2).
+      ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 60 "$strace" -f -qq -o run.trace \
+        -e trace=pread64 "$prog" $options >run.out 2>run.err
+      n=$(grep -c '^[0-9 ]*pread64(' run.trace)
+      [ "$n" -ge 4 ] || { echo "$case: only $n reads of the temporary file, too few to test"; exit 1; }
+      ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 60 "$strace" -f -qq -o run.trace \
+        -e trace=pread64 -e inject=pread64:error=EIO:when=$(((n + 1) / 2)) "$prog" $options \
+        >run.out 2>run.err || status=$?
+      head -c "$(wc -c <run.out)" clean.out >want.out
+      # The word's line, the closing rule and the two phrases: its line not whole.
+      whole=$(($(wc -c <clean.out) - $(tail -n 3 clean.out | wc -c)))
+      [ "$(wc -c <run.out)" -lt "$whole" ] || { echo "$case: the word's line listed whole"; fail=1; }
+      printf 'indexador: temporary file: Input/output error\n' >want.err
+      want_status=1
+    else
+      ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 60 "$strace" -f -qq -o run.trace \
+        -e trace=pwrite64 -e inject=pwrite64:error=ENOSPC:when=1 "$prog" $options >run.out 2>run.err ||
+        status=$?
+      grep -q '^[0-9 ]*pwrite64(' run.trace || { echo "$case: the temporary file was never written"; exit 1; }
+      timeout 60 "$prog" -i $options >clean_index.out 2>/dev/null
+      head -n $(($(wc -l <clean.out) - $(wc -l <clean_index.out))) clean.out >want.out
+      printf 'indexador: temporary file: No space left on device\n' >want.err
+      want_status=1
+    fi
     ;;
   *) echo "unknown case $case"; exit 2 ;;
 esac
