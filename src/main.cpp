@@ -20,6 +20,7 @@
 #include "json_text.hpp"
 #include "line_rules.hpp"
 #include "messages.hpp"
+#include "places_ahead.hpp"
 #include "text_processing.hpp"
 #include "text_workers.hpp"
 #include "word_forms.hpp"
@@ -289,7 +290,7 @@ int imprime_indice_e_frases(const opcoes& op, const indice& indice_palavras,
       escrita = imprime_indice_com_lugares(indice_palavras, &palavras, lugares, op.todas, op.conta,
                                            stdout, plano, op.em_json);
     }
-    libera_lugares(lugares);
+    libera_lugares_ao_lado(lugares, plano);
     // Places lost: no index is listed as if it were whole, and nothing follows.
     if (eh_falha(guardados)) return falha_do_temporario(guardados.erro);
     if (escrita.estado == ERRO_DE_LEITURA) return falha_do_temporario(escrita.erro);

@@ -317,3 +317,24 @@ void termina_lugares_adiante(const plano_de_threads& plano) {
   adiante.parar.store(true, std::memory_order_relaxed);
   for (int k = 1; k <= adiante.ajudantes; ++k) espera_o_ajudante_numero(plano, k);
 }
+
+namespace {
+
+void libera_a_parte(void* parte) {
+  libera_lugares_da_parte(static_cast<lugares_das_palavras*>(parte));
+}
+
+}  // namespace
+
+void libera_lugares_ao_lado(lugares_das_palavras* lugares, const plano_de_threads& plano) {
+  int entregues = 0;  // helpers 1 to this one took a part's file each
+  lugares_das_palavras* p = lugares->seguinte;
+  for (; p != nullptr && entregues + 1 < plano.num_auxiliares; p = p->seguinte) {
+    if (p->fd < 0) continue;
+    if (!entrega_ao_ajudante_numero(plano, entregues + 1, libera_a_parte, p)) break;
+    ++entregues;
+  }
+  for (; p != nullptr; p = p->seguinte) libera_lugares_da_parte(p);  // the rest here
+  libera_lugares_da_parte(lugares);
+  for (int k = 1; k <= entregues; ++k) espera_o_ajudante_numero(plano, k);
+}

@@ -47,3 +47,9 @@ std::size_t copia_lugares_adiante(int entrada, char* p, std::size_t max, bool* a
 /// End what comeca_lugares_adiante began, wherever its helpers stand: they
 /// stop, and are waited for.
 void termina_lugares_adiante(const plano_de_threads& plano);
+
+/// libera_lugares, each part's temporary file given back on a helper of
+/// `plano` of its own where it has one: a file of many places takes about
+/// as long to give back as it took to read, its pages freed one by one.
+/// The helpers must be idle; they are waited for.
+void libera_lugares_ao_lado(lugares_das_palavras* lugares, const plano_de_threads& plano);

@@ -450,6 +450,10 @@ resultado termina_lugares(lugares_das_palavras* l) {
 
 void libera_lugares(lugares_das_palavras* l) {
   if (l->seguinte != nullptr) libera_lugares(l->seguinte);
+  libera_lugares_da_parte(l);
+}
+
+void libera_lugares_da_parte(lugares_das_palavras* l) {
   if (l->fd >= 0) close(l->fd);
   l->fd = -1;
 }

@@ -103,6 +103,10 @@ resultado termina_lugares(lugares_das_palavras* l);
 /// unlinked, so nothing is left behind on any exit.
 void libera_lugares(lugares_das_palavras* l);
 
+/// Give back the temporary file of the part `l` alone, if it has one; the
+/// parts that follow it keep theirs.
+void libera_lugares_da_parte(lugares_das_palavras* l);
+
 /// A cursor over the places of one slot, in the order of the text.
 struct leitura_de_lugares {
   const lugares_das_palavras* parte;  ///< the part being read: the first, or one that follows it
