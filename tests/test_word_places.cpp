@@ -85,23 +85,29 @@ listed scan_and_list(const std::string& text, const lista_palavras& words, bool 
   return r;
 }
 
+// On one processor, and on three, where two helpers make the places ahead
+// from the file (with the report, as -t plans it).
 TEST(Lugares, TheTemporaryFileGivesWhatTheTableGives) {
   const auto words = list_of({"the", "cat", "coração", "a", "never"});
+  const plano_de_threads tres = planeja_threads(3);
   for (unsigned seed : {1U, 2U}) {
     const std::string text = text_of(12000, seed);
     for (bool report : {true, false}) {
       const listed in_memory = scan_and_list(text, *words, report);
-      limita_lugares_na_memoria(0);  // the smallest table: many blocks
-      const listed in_the_file = scan_and_list(text, *words, report);
-      limita_lugares_na_memoria(MAX_LUGARES_NA_MEMORIA);
-      EXPECT_FALSE(in_memory.spilled);
-      EXPECT_TRUE(in_the_file.spilled) << "the text has more places than the small table";
-      EXPECT_FALSE(eh_falha(in_the_file.kept));
-      EXPECT_TRUE(in_the_file.listing == in_memory.listing)
-          << "seed " << seed << ", report " << report;
+      for (const plano_de_threads& plano : {UM_PROCESSADOR, tres}) {
+        limita_lugares_na_memoria(0);  // the smallest table: many blocks
+        const listed in_the_file = scan_and_list(text, *words, report, plano);
+        limita_lugares_na_memoria(MAX_LUGARES_NA_MEMORIA);
+        EXPECT_FALSE(in_memory.spilled);
+        EXPECT_TRUE(in_the_file.spilled) << "the text has more places than the small table";
+        EXPECT_FALSE(eh_falha(in_the_file.kept));
+        EXPECT_TRUE(in_the_file.listing == in_memory.listing)
+            << "seed " << seed << ", report " << report << ", helpers " << plano.num_auxiliares;
+      }
       EXPECT_NE(in_memory.listing.find(" total:"), std::string::npos);
     }
   }
+  encerra_threads(tres);
 }
 
 // A text in as many parts as there are processors, each keeping its
