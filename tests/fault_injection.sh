@@ -33,11 +33,12 @@
 #                    keeps in memory, the first write of the temporary file
 #                    (pwrite64) fails: the report is whole, no index line is
 #                    listed, one line on stderr, status 1;
-#   temp.eio.middle  the same text, a read of the temporary file (pread64) in
-#                    the middle of the listing fails, its places made ahead by
-#                    helpers: the output is what the run without the fault
-#                    wrote up to some point in the word's line, which is not
-#                    ended, one line on stderr, status 1.
+#   temp.eio.middle  the same text, the reads of the temporary file (pread64)
+#                    fail from each thread's second on, in the middle of the
+#                    listing, its places made ahead by helpers: the output is
+#                    what the run without the fault wrote up to some point in
+#                    the word's line, which is not ended, one line on stderr,
+#                    status 1.
 # A read error must give the fault-free run on the file cut after its last
 # line read whole before the fault, one line on stderr and status 1; an
 # interrupted read must change nothing. A failed write must leave standard
@@ -281,14 +282,17 @@ case $file in
     # nothing else with pwrite64.
     status=0
     if [ "$fault" = eio ]; then
-      # The program reads nothing else with pread64 here: the report's
-      # text is read with read(2).
+      # The program reads nothing else with pread64 here (the report's text
+      # is read with read(2)) but the dynamic loader, before any thread
+      # starts: those reads are spared. strace counts each thread's calls:
+      # they fail from every thread's next one on, whichever thread reads.
       ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 60 "$strace" -f -qq -o run.trace \
-        -e trace=pread64 "$prog" $options >run.out 2>run.err
+        -e trace=pread64,clone,clone3 "$prog" $options >run.out 2>run.err
+      loader=$(awk '/clone/ { exit } /pread64\(/ { n++ } END { print n + 0 }' run.trace)
       n=$(grep -c '^[0-9 ]*pread64(' run.trace)
-      [ "$n" -ge 4 ] || { echo "$case: only $n reads of the temporary file, too few to test"; exit 1; }
+      [ "$((n - loader))" -ge 4 ] || { echo "$case: only $((n - loader)) reads of the temporary file, too few to test"; exit 1; }
       ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 60 "$strace" -f -qq -o run.trace \
-        -e trace=pread64 -e inject=pread64:error=EIO:when=$(((n + 1) / 2)) "$prog" $options \
+        -e trace=pread64 -e inject=pread64:error=EIO:when=$((loader + 2))+ "$prog" $options \
         >run.out 2>run.err || status=$?
       head -c "$(wc -c <run.out)" clean.out >want.out
       # The word's line, the closing rule and the two phrases: its line not whole.
