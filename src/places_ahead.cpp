@@ -213,8 +213,9 @@ bool corta_na_parte(corte& c, int slot, peca* pc) {
 
 // The next piece of the listing, in its order: each entry's places in the
 // order of the text, cut every LUGARES_POR_PECA across the parts in
-// memory, and within each run of a part's file. An entry with no place (or no word) has none; past
-// the last, or once a block could not be read, a piece of no entry.
+// memory, and within each run of a part's file. An entry with no place
+// (or no word) has none; past the last, or once a block could not be
+// read, a piece of no entry.
 peca proxima_peca(corte& c) {
   peca pc{};
   while (c.e < c.num_entradas && c.erro == 0) {
