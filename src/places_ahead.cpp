@@ -155,7 +155,7 @@ void comeca_a_entrada(corte& c, int e) {
   c.parte = c.lugares;
   c.linhas_antes = 0;
   c.cortados = 0;
-  c.trecho = {0, 0, 0};
+  c.trecho = {0, 0, 0, 0};
   c.primeira = true;
 }
 
@@ -169,7 +169,7 @@ void passa_a_parte_seguinte(corte& c) {
   c.parte = c.parte->seguinte;
   ++c.k;
   c.cortados = 0;
-  c.trecho = {0, 0, 0};
+  c.trecho = {0, 0, 0, 0};
 }
 
 // Cut the next piece of places in memory: from the cut's part on, into
@@ -195,7 +195,8 @@ int corta_no_arquivo(corte& c, int slot, peca* pc) {
   if (c.erro != 0 || c.trecho.quantos == 0) return 0;
   const auto n = static_cast<int>(std::min<long long>(LUGARES_POR_PECA, c.trecho.quantos));
   pc->onde = c.trecho.onde;
-  c.trecho.onde += n * static_cast<long long>(sizeof(std::uint64_t));
+  pc->linhas_antes = c.linhas_antes + c.trecho.base;  // the run's lines counted from its base
+  c.trecho.onde += n * BYTES_POR_LUGAR_NO_ARQUIVO;
   c.trecho.quantos -= n;
   return n;
 }
@@ -263,7 +264,7 @@ char* escreve_lugares(char* p, const long long* lin, const int* col, int n, bool
 bool comeca_lugares_adiante(const int* slots, int num_entradas, const lugares_das_palavras& lugares,
                             bool em_json, const plano_de_threads& plano) {
   if (plano.num_auxiliares < 2) return false;
-  adiante.c = {slots, num_entradas, &lugares, 0, 0, nullptr, 0, 0, {0, 0, 0}, true, 0};
+  adiante.c = {slots, num_entradas, &lugares, 0, 0, nullptr, 0, 0, {0, 0, 0, 0}, true, 0};
   comeca_a_entrada(adiante.c, 0);
   adiante.em_json = em_json;
   adiante.proxima.store(0, std::memory_order_relaxed);

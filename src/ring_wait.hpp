@@ -15,7 +15,7 @@
 inline bool espera_no_anel(const std::atomic<int>& a, int v, const std::atomic<bool>* parar) {
   constexpr int VOLTAS_NO_LACO = 1 << 12;
   constexpr int VOLTAS_CEDIDAS = 1 << 8;  // some hundreds of microseconds
-  constexpr timespec SONO = {0, 50000};  // 50 microseconds
+  constexpr timespec SONO = {0, 50000};   // 50 microseconds
   for (int volta = 0;; ++volta) {
     if (a.load(std::memory_order_acquire) == v) return true;
     if (parar != nullptr && parar->load(std::memory_order_acquire)) return false;

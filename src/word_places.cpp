@@ -42,20 +42,28 @@ int blocos_pedidos = NUM_BLOCOS;  // NOLINT: set only by the tests
 
 static_assert(MAX_PALAVRAS <= 256, "a slot fits in a byte");
 
-// A place as the file keeps it: its line above the low 16 bits, its column
-// in the high 8 of them, its word's slot in the low 8.
+// A place put aside in memory when the rest goes to the file: its line
+// above the low 16 bits, its column in the high 8 of them, its word's slot
+// in the low 8.
 std::uint64_t empacota(long long lin, int col, int slot) {
   return static_cast<std::uint64_t>(lin) << 16 |
          std::uint64_t{static_cast<std::uint8_t>(col)} << 8 | static_cast<std::uint8_t>(slot);
 }
 
-// A block of the file: how many places of each slot it holds, then the
-// places, grouped by slot, each slot's in the order met. The blocks follow
-// one another in the order of the text.
+// A block of the file: how many places of each slot it holds, and the line
+// each slot's are counted from (its first's), then the places, grouped by
+// slot, each slot's in the order met, within MAX_DESLOCAMENTO lines of its
+// base. Each slot's blocks follow one another in the order of the text.
 struct cabecalho_de_bloco {
   std::uint32_t por_slot[MAX_PALAVRAS];
+  std::int64_t base[MAX_PALAVRAS];
 };
 constexpr long long TAM_CABECALHO = sizeof(cabecalho_de_bloco);
+
+// A place as a block of the file keeps it: as a block of the memory does,
+// its line past its slot's base above the low 8 bits, its column in them.
+using lugar_no_arquivo = std::uint32_t;
+static_assert(sizeof(lugar_no_arquivo) == BYTES_POR_LUGAR_NO_ARQUIVO, "a place's bytes");
 
 // Move all `tam` bytes at offset `onde` of the file, `passo(feito, resta,
 // onde)` moving some of them (pwrite or pread, as ssize_t), each after an
@@ -139,36 +147,94 @@ int coluna_em(int b, int k) {
 // What a scan spills with: the places packed before they are written, and
 // those that stay put aside. A share each: the parts of a text spill at once.
 struct espaco_de_despejo {
-  std::uint64_t a_escrever[4096];
+  lugar_no_arquivo a_escrever[8192];
   std::uint64_t guardados[LUGARES_DESFEITOS];
 };
 espaco_de_despejo despejos[MAX_PARTES_DOS_LUGARES];  // NOLINT: one a scan
 
-// The first `quantos[s]` places in memory of each slot s, as one block at
-// the end of the file. Returns 0 or the errno.
-int escreve_bloco(lugares_das_palavras* l, const std::uint32_t* quantos) {
-  std::uint64_t* const a_escrever = despejos[l->parte].a_escrever;
+// Where the places of one slot in memory stand while they go to the file:
+// the block and the place in it of the next, and how many are left to go.
+struct cursor_de_despejo {
+  int bloco;
+  int k;
+  std::uint32_t falta;
+};
+
+// The places at `*c` within MAX_DESLOCAMENTO lines of `base`, each given
+// to `poe` as a block of the file keeps it, and `*c` moved past them.
+// Returns how many.
+template <typename POE>
+std::uint32_t passa_o_bloco(cursor_de_despejo* c, long long base, POE poe) {
+  std::uint32_t n = 0;
+  while (c->falta > 0 && c->bloco >= 0) {
+    if (c->k == blocos[c->bloco].n) {
+      c->bloco = blocos[c->bloco].seguinte;
+      c->k = 0;
+      continue;
+    }
+    const long long lin = linha_em(c->bloco, c->k);
+    if (lin - base >= MAX_DESLOCAMENTO) break;
+    poe(static_cast<lugar_no_arquivo>(lin - base) << 8 |
+        static_cast<std::uint8_t>(coluna_em(c->bloco, c->k)));
+    ++c->k;
+    --c->falta;
+    ++n;
+  }
+  return n;
+}
+
+// One block of the file at its end, of the places at `cursores`, each
+// slot's within MAX_DESLOCAMENTO lines of its first; the cursors moved
+// past them. Returns 0 or the errno.
+int escreve_um_bloco(lugares_das_palavras* l, cursor_de_despejo* cursores) {
+  lugar_no_arquivo* const a_escrever = despejos[l->parte].a_escrever;
   constexpr int CABEM = static_cast<int>(std::size(espaco_de_despejo{}.a_escrever));
-  cabecalho_de_bloco c;
-  std::memcpy(c.por_slot, quantos, sizeof c.por_slot);
+  cabecalho_de_bloco c = {};
+  for (int s = 0; s < MAX_PALAVRAS; ++s) {
+    cursor_de_despejo contado = cursores[s];  // counted, not moved
+    if (contado.falta == 0) continue;
+    while (contado.bloco >= 0 && contado.k == blocos[contado.bloco].n) {
+      contado.bloco = blocos[contado.bloco].seguinte;
+      contado.k = 0;
+    }
+    if (contado.bloco < 0) continue;
+    c.base[s] = linha_em(contado.bloco, contado.k);
+    c.por_slot[s] = passa_o_bloco(&contado, c.base[s], [](lugar_no_arquivo) {});
+  }
   int erro = escreve_no_temporario(l->fd, &c, sizeof c, l->tam_arquivo);
   long long onde = l->tam_arquivo + TAM_CABECALHO;
   int n = 0;
   for (int s = 0; s < MAX_PALAVRAS && erro == 0; ++s) {
-    std::uint32_t falta = quantos[s];
-    for (int b = l->primeiro_do_slot[s]; b >= 0 && falta > 0 && erro == 0; b = blocos[b].seguinte) {
-      for (int k = 0; k < blocos[b].n && falta > 0 && erro == 0; ++k, --falta) {
-        a_escrever[n++] = empacota(linha_em(b, k), coluna_em(b, k), s);
-        if (n < CABEM) continue;
-        erro = escreve_no_temporario(l->fd, a_escrever, CABEM * sizeof a_escrever[0], onde);
-        onde += CABEM * static_cast<long long>(sizeof a_escrever[0]);
-        n = 0;
-      }
-    }
+    if (c.por_slot[s] == 0) continue;
+    passa_o_bloco(&cursores[s], c.base[s], [&](lugar_no_arquivo lugar) {
+      a_escrever[n++] = lugar;
+      if (n < CABEM || erro != 0) return;
+      erro = escreve_no_temporario(l->fd, a_escrever, CABEM * sizeof a_escrever[0], onde);
+      onde += CABEM * BYTES_POR_LUGAR_NO_ARQUIVO;
+      n = 0;
+    });
   }
   const std::size_t resto = static_cast<std::size_t>(n) * sizeof a_escrever[0];
   if (erro == 0) erro = escreve_no_temporario(l->fd, a_escrever, resto, onde);
   if (erro == 0) l->tam_arquivo = onde + static_cast<long long>(resto);
+  return erro;
+}
+
+// The first `quantos[s]` places in memory of each slot s at the end of the
+// file, in as many blocks as their lines need. Returns 0 or the errno.
+int escreve_bloco(lugares_das_palavras* l, const std::uint32_t* quantos) {
+  cursor_de_despejo cursores[MAX_PALAVRAS];
+  for (int s = 0; s < MAX_PALAVRAS; ++s) cursores[s] = {l->primeiro_do_slot[s], 0, quantos[s]};
+  long long restam = 0;
+  for (int s = 0; s < MAX_PALAVRAS; ++s) restam += quantos[s];
+  int erro = 0;
+  while (restam > 0 && erro == 0) {
+    erro = escreve_um_bloco(l, cursores);
+    const long long antes = restam;
+    restam = 0;
+    for (int s = 0; s < MAX_PALAVRAS; ++s) restam += cursores[s].falta;
+    if (restam == antes) break;  // none could be taken: more were asked than memory holds
+  }
   return erro;
 }
 
@@ -314,11 +380,12 @@ long long antes_do_slot(const std::uint32_t* por_slot, int slot) {
 // the errno in `*erro`).
 bool proximo_bloco_no_arquivo(const lugares_das_palavras& l, leitura_de_lugares* c, int* erro) {
   if (c->bloco < 0) return false;
-  trecho_no_arquivo t = {c->bloco, 0, 0};
+  trecho_no_arquivo t = {c->bloco, 0, 0, 0};
   *erro = proximo_trecho_no_arquivo(l, c->slot, &t);
   c->bloco = t.bloco;
   c->restam = t.quantos;
   c->proximo = t.onde;
+  c->base = t.base;
   return *erro == 0 && c->restam > 0;
 }
 
@@ -472,9 +539,10 @@ int le_lugares(leitura_de_lugares* c, long long* lin, int* col, int max, int* er
     if (c->bloco < 0) {
       le_da_memoria(c, k, lin + n, col + n);
     } else {
-      *erro = le_trecho_do_arquivo(*c->parte, c->proximo, k, c->linhas_antes, lin + n, col + n);
+      *erro = le_trecho_do_arquivo(*c->parte, c->proximo, k, c->linhas_antes + c->base, lin + n,
+                                   col + n);
       if (*erro != 0) return -1;
-      c->proximo += k * static_cast<long long>(sizeof(std::uint64_t));
+      c->proximo += k * BYTES_POR_LUGAR_NO_ARQUIVO;
     }
     c->restam -= k;
     n += k;
@@ -532,24 +600,27 @@ int proximo_trecho_no_arquivo(const lugares_das_palavras& parte, int slot, trech
     const long long antes = antes_do_slot(cab.por_slot, slot);
     const long long todos = antes_do_slot(cab.por_slot, MAX_PALAVRAS);
     t->quantos = cab.por_slot[slot];
-    t->onde = t->bloco + TAM_CABECALHO + antes * static_cast<long long>(sizeof(std::uint64_t));
-    t->bloco += TAM_CABECALHO + todos * static_cast<long long>(sizeof(std::uint64_t));
+    t->base = cab.base[slot];
+    t->onde = t->bloco + TAM_CABECALHO + antes * BYTES_POR_LUGAR_NO_ARQUIVO;
+    t->bloco += TAM_CABECALHO + todos * BYTES_POR_LUGAR_NO_ARQUIVO;
   }
   return 0;
 }
 
-// Read into `lin` as the places are packed, and unpacked there in place.
-int le_trecho_do_arquivo(const lugares_das_palavras& parte, long long onde, int n,
-                         long long linhas_antes, long long* lin, int* col) {
-  static_assert(sizeof(long long) == sizeof(std::uint64_t), "a place read in place");
+// Read into `lin` as the places are kept, and unpacked there in place,
+// from the last: each is read from below where the ones after it go.
+int le_trecho_do_arquivo(const lugares_das_palavras& parte, long long onde, int n, long long base,
+                         long long* lin, int* col) {
+  static_assert(sizeof(long long) >= sizeof(lugar_no_arquivo), "a place read in place");
   const int erro =
-      le_do_temporario(parte.fd, lin, static_cast<std::size_t>(n) * sizeof(std::uint64_t), onde);
+      le_do_temporario(parte.fd, lin, static_cast<std::size_t>(n) * sizeof(lugar_no_arquivo), onde);
   if (erro != 0) return erro;
-  for (int i = 0; i < n; ++i) {
-    std::uint64_t lugar = 0;
-    std::memcpy(&lugar, &lin[i], sizeof lugar);
-    lin[i] = static_cast<long long>(lugar >> 16) + linhas_antes;
-    col[i] = static_cast<int>(lugar >> 8 & 0xFFU);
+  const char* const lidos = static_cast<const char*>(static_cast<const void*>(lin));
+  for (int i = n - 1; i >= 0; --i) {
+    lugar_no_arquivo lugar = 0;
+    std::memcpy(&lugar, lidos + static_cast<std::size_t>(i) * sizeof lugar, sizeof lugar);
+    lin[i] = static_cast<long long>(lugar >> 8) + base;
+    col[i] = static_cast<int>(lugar & 0xFFU);
   }
   return 0;
 }

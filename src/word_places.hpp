@@ -116,6 +116,7 @@ struct leitura_de_lugares {
   int na_memoria;     ///< in memory, the block being read, or -1 past the last
   long long restam;   ///< places of the slot not yet read from the block being read
   long long proximo;  ///< where in that block (file offset, or place in memory) the next one is
+  long long base;     ///< in a file, the line the block's places of the slot are counted from
 };
 
 /// Begin reading the places of `slot` in `l` and what follows it, after
@@ -145,13 +146,17 @@ void inicia_leitura_na_parte(const lugares_das_palavras& l, int k, int slot, lon
                              leitura_de_lugares* c);
 
 /// A run of one slot's places in the temporary file of a part: `quantos`
-/// of them, 8 bytes each, from offset `onde`; the next block to look in
-/// at `bloco` (0 for the file's first).
+/// of them, 4 bytes each, from offset `onde`, their lines counted from
+/// `base`; the next block to look in at `bloco` (0 for the file's first).
 struct trecho_no_arquivo {
   long long bloco;
   long long onde;
   long long quantos;
+  long long base;
 };
+
+/// The bytes a place takes in a temporary file.
+inline constexpr long long BYTES_POR_LUGAR_NO_ARQUIVO = 4;
 
 /// The next run of the places of `slot` in the temporary file of the part
 /// `parte` (ended by termina_lugares), from block `t->bloco` on, into `*t`;
@@ -159,11 +164,11 @@ struct trecho_no_arquivo {
 int proximo_trecho_no_arquivo(const lugares_das_palavras& parte, int slot, trecho_no_arquivo* t);
 
 /// The `n` places at offset `onde` of the temporary file of the part
-/// `parte` into `lin` and `col` (from 0), their lines counted on by
-/// `linhas_antes`. Any thread may read at once. Returns 0, or the errno of
-/// a failed read.
-int le_trecho_do_arquivo(const lugares_das_palavras& parte, long long onde, int n,
-                         long long linhas_antes, long long* lin, int* col);
+/// `parte` into `lin` and `col` (from 0), their lines counted on from
+/// `base` (a run's base and the lines of the text before the part). Any
+/// thread may read at once. Returns 0, or the errno of a failed read.
+int le_trecho_do_arquivo(const lugares_das_palavras& parte, long long onde, int n, long long base,
+                         long long* lin, int* col);
 
 /// For the tests: let each scan's share of the memory take at most `n`
 /// places (the least share holds a block for each place of a line, and one

@@ -204,6 +204,43 @@ TEST(Lugares, TheLastLineStaysWhenTheTableGoesToTheFile) {
   }
 }
 
+// A word's places farther apart than a block of the file reaches from its
+// first (2^24 lines) now and then, kept in memory and through the smallest
+// table's file: each read back at its line and column, in order.
+TEST(Lugares, PlacesFarApartComeBackFromTheFile) {
+  static lugares_das_palavras l;
+  for (bool small : {false, true}) {
+    if (small) limita_lugares_na_memoria(0);
+    inicia_lugares(&l, true);
+    std::vector<long long> lin_de[3];
+    std::vector<int> col_de[3];
+    long long lin = 0;
+    for (int i = 0; i < 40000; ++i) {  // past the smallest table
+      const int slot = i % 3;
+      anota_lugar(&l, slot, lin, i % 200);
+      lin_de[slot].push_back(lin);
+      col_de[slot].push_back(i % 200);
+      lin += i % 7 == 0 ? (1LL << 23) + 12345 : 1 + i % 5;
+    }
+    ASSERT_FALSE(eh_falha(termina_lugares(&l)));
+    limita_lugares_na_memoria(MAX_LUGARES_NA_MEMORIA);
+    EXPECT_EQ(l.tam_arquivo > 0, small);
+    for (int slot = 0; slot < 3; ++slot) {
+      leitura_de_lugares c;
+      inicia_leitura(l, slot, &c);
+      std::vector<long long> got_lin(lin_de[slot].size());
+      std::vector<int> got_col(lin_de[slot].size());
+      int erro = 0;
+      ASSERT_EQ(le_lugares(&c, got_lin.data(), got_col.data(), static_cast<int>(got_lin.size()),
+                           &erro),
+                static_cast<int>(got_lin.size()));
+      EXPECT_TRUE(got_lin == lin_de[slot]) << "slot " << slot << ", small " << small;
+      EXPECT_TRUE(got_col == col_de[slot]) << "slot " << slot << ", small " << small;
+    }
+    libera_lugares(&l);
+  }
+}
+
 TEST(Lugares, ATemporaryFileThatCannotBeMadeIsAnError) {
   const auto words = list_of({"the"});
   const char* before = std::getenv("TMPDIR");
