@@ -37,14 +37,14 @@ constexpr int LUGARES_POR_PECA = 2048;
 constexpr std::size_t TAM_DA_PECA = LUGARES_POR_PECA * MAX_TEXTO_DE_LUGAR + ALEM_DO_LUGAR;
 
 // A piece: `quantos` places of the word of entry `entrada` (-1: no piece,
-// the listing's end), slot `slot`, all in part `parte` (`k` of them,
-// `linhas_antes` lines of the text before it): in its memory from the
-// slot's place `desde` on, or in its temporary file at offset `onde`
-// (-1 in memory); `primeira` where it holds the entry's first place.
+// the listing's end), slot `slot`, from part `parte` (`linhas_antes` lines
+// of the text before it): in its memory from the slot's place `desde` on,
+// running on into the parts after it in memory, or in its temporary file
+// at offset `onde` (-1 in memory), their lines counted from `linhas_antes`
+// and the run's base; `primeira` where it holds the entry's first place.
 struct peca {
   int entrada;
   int slot;
-  int k;
   const lugares_das_palavras* parte;
   long long linhas_antes;
   long long desde;
@@ -54,14 +54,13 @@ struct peca {
 };
 
 // Where the cutting of the entries into pieces stands: entry `e`, in part
-// `k`; of a part in memory, the places of the slot already cut; of one in
-// a file, the run of them being cut.
+// `parte`; of a part in memory, the places of the slot already cut; of one
+// in a file, the run of them being cut.
 struct corte {
   const int* slots;
   int num_entradas;
   const lugares_das_palavras* lugares;
   int e;
-  int k;
   const lugares_das_palavras* parte;
   long long linhas_antes;
   long long cortados;
@@ -118,7 +117,7 @@ int le_a_peca(const peca& pc, lidos_do_ajudante& l, int* erro) {
     return *erro == 0 ? pc.quantos : -1;
   }
   leitura_de_lugares c;
-  inicia_leitura_na_parte(*adiante.c.lugares, pc.k, pc.slot, pc.desde, &c);
+  inicia_leitura_na_parte(*pc.parte, pc.linhas_antes, pc.slot, pc.desde, &c);
   return le_lugares(&c, l.lin, l.col, pc.quantos, erro);  // in memory: no read fails
 }
 
@@ -151,7 +150,6 @@ void faz_pecas(void* arg) {
 // The cut at the first part of entry `e`, or past the last entry.
 void comeca_a_entrada(corte& c, int e) {
   c.e = e;
-  c.k = 0;
   c.parte = c.lugares;
   c.linhas_antes = 0;
   c.cortados = 0;
@@ -167,7 +165,6 @@ void passa_a_parte_seguinte(corte& c) {
   }
   c.linhas_antes += c.parte->linhas_antes_da_seguinte;
   c.parte = c.parte->seguinte;
-  ++c.k;
   c.cortados = 0;
   c.trecho = {0, 0, 0, 0};
 }
@@ -205,7 +202,7 @@ int corta_no_arquivo(corte& c, int slot, peca* pc) {
 // into the parts after it; in a file, it is one run's. False where the
 // part has no more (or a block of its file could not be read).
 bool corta_na_parte(corte& c, int slot, peca* pc) {
-  *pc = {c.e, slot, c.k, c.parte, c.linhas_antes, c.cortados, -1, 0, c.primeira};
+  *pc = {c.e, slot, c.parte, c.linhas_antes, c.cortados, -1, 0, c.primeira};
   pc->quantos = c.parte->fd < 0 ? corta_na_memoria(c, slot) : corta_no_arquivo(c, slot, pc);
   if (pc->quantos == 0) return false;
   c.primeira = false;
@@ -264,7 +261,7 @@ char* escreve_lugares(char* p, const long long* lin, const int* col, int n, bool
 bool comeca_lugares_adiante(const int* slots, int num_entradas, const lugares_das_palavras& lugares,
                             bool em_json, const plano_de_threads& plano) {
   if (plano.num_auxiliares < 2) return false;
-  adiante.c = {slots, num_entradas, &lugares, 0, 0, nullptr, 0, 0, {0, 0, 0, 0}, true, 0};
+  adiante.c = {slots, num_entradas, &lugares, 0, nullptr, 0, 0, {0, 0, 0, 0}, true, 0};
   comeca_a_entrada(adiante.c, 0);
   adiante.em_json = em_json;
   adiante.proxima.store(0, std::memory_order_relaxed);

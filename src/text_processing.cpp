@@ -198,6 +198,29 @@ constexpr bool so_escreve(busca_das_palavras busca) {
   return n + (pode_ser_nao_vista(nao_vistas, linha + col, tam) ? 1 : 0);
 }
 
+// Offer the word of `tam` bytes at `col` of the line at `linha`, printed
+// at column `c` of line `lin`, as a scan of kind BUSCA looks its words
+// up: not at all; by its compared form; where every place counts (TODAS),
+// noted into `cand` to be offered after the line; otherwise through the
+// filter of the words not seen yet. Returns the candidates noted, `n` or
+// one more.
+template <busca_das_palavras BUSCA, bool TODAS>
+[[gnu::always_inline]] inline int oferece_a_palavra(palavras_da_varredura* importantes,
+                                                    candidatos_da_linha& cand, int n,
+                                                    const char* linha, int col, int tam, int c,
+                                                    long long lin) {
+  const char* const inicio = linha + col;
+  if constexpr (BUSCA == COMPARANDO) {
+    oferece_comparada(importantes, inicio, tam, lin, c);
+  } else if constexpr (TODAS && !so_escreve(BUSCA)) {
+    return nota_se_pode_ser(cand, n, importantes->nao_vistas, linha, col, tam, c);
+  } else if constexpr (!so_escreve(BUSCA)) {
+    if (pode_ser_nao_vista(importantes->nao_vistas, inicio, tam)) [[unlikely]]
+      oferece_se_nao_vista(importantes, inicio, tam, lin, c);
+  }
+  return n;
+}
+
 // The scan with its report, made a buffer at a time: where it stands
 // between buffers, which may be made on different threads.
 struct relatorio_em_curso {
@@ -262,19 +285,10 @@ template <bool CARACTERES, bool TODAS, busca_das_palavras BUSCA = POR_BYTES, boo
     candidatos_da_linha cand;
     int num_candidatos = 0;
     while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
-      const char* inicio = linha + col;
       const int c = coluna_no_mapa<CARACTERES>(mapa, col);
-      p = escreve_palavra(p, inicio, tam, sl, c);
-      if constexpr (so_escreve(BUSCA)) {
-        continue;
-      } else if constexpr (BUSCA == COMPARANDO) {
-        oferece_comparada(&importantes, inicio, tam, lin, c);
-      } else if constexpr (TODAS) {
-        num_candidatos =
-            nota_se_pode_ser(cand, num_candidatos, importantes.nao_vistas, linha, col, tam, c);
-      } else if (pode_ser_nao_vista(importantes.nao_vistas, inicio, tam)) [[unlikely]] {
-        oferece_se_nao_vista(&importantes, inicio, tam, lin, c);
-      }
+      p = escreve_palavra(p, linha + col, tam, sl, c);
+      num_candidatos = oferece_a_palavra<BUSCA, TODAS>(&importantes, cand, num_candidatos, linha,
+                                                       col, tam, c, lin);
     }
     if (num_candidatos > 0) oferece_candidatos(&importantes, linha, cand, num_candidatos, lin);
     usado = static_cast<std::size_t>(copia_bytes(p, LINHA_REGRA) - dados);
@@ -383,17 +397,11 @@ template <bool CARACTERES, busca_das_palavras BUSCA>
   int pos = 0;
   int col = 0;
   int tam = 0;
+  candidatos_da_linha nenhum;  // every word offered as met
   while ((tam = proxima_palavra(&mapa, &col, &pos)) > 0) {
-    const char* inicio = linha + col;
     const int c = coluna_no_mapa<CARACTERES>(mapa, col);
-    p = escreve_palavra_json(p, inicio, tam, c, simples);
-    if constexpr (so_escreve(BUSCA)) {
-      continue;
-    } else if constexpr (BUSCA == COMPARANDO) {
-      oferece_comparada(importantes, inicio, tam, lin, c);
-    } else if (pode_ser_nao_vista(importantes->nao_vistas, inicio, tam)) [[unlikely]] {
-      oferece_se_nao_vista(importantes, inicio, tam, lin, c);
-    }
+    p = escreve_palavra_json(p, linha + col, tam, c, simples);
+    oferece_a_palavra<BUSCA, false>(importantes, nenhum, 0, linha, col, tam, c, lin);
   }
   if (p == abre) ++p;  // no word: the bracket alone
   *abre = '[';

@@ -160,25 +160,27 @@ struct cursor_de_despejo {
   std::uint32_t falta;
 };
 
+// Move `*c` past the blocks it has taken every place of. Returns whether
+// it has a place left to go.
+bool tem_lugar_a_despejar(cursor_de_despejo* c) {
+  while (c->falta > 0 && c->bloco >= 0 && c->k == blocos[c->bloco].n) {
+    c->bloco = blocos[c->bloco].seguinte;
+    c->k = 0;
+  }
+  return c->falta > 0 && c->bloco >= 0;
+}
+
 // The places at `*c` within MAX_DESLOCAMENTO lines of `base`, each given
 // to `poe` as a block of the file keeps it, and `*c` moved past them.
 // Returns how many.
 template <typename POE>
 std::uint32_t passa_o_bloco(cursor_de_despejo* c, long long base, POE poe) {
   std::uint32_t n = 0;
-  while (c->falta > 0 && c->bloco >= 0) {
-    if (c->k == blocos[c->bloco].n) {
-      c->bloco = blocos[c->bloco].seguinte;
-      c->k = 0;
-      continue;
-    }
+  for (; tem_lugar_a_despejar(c); ++c->k, --c->falta, ++n) {
     const long long lin = linha_em(c->bloco, c->k);
     if (lin - base >= MAX_DESLOCAMENTO) break;
     poe(static_cast<lugar_no_arquivo>(lin - base) << 8 |
         static_cast<std::uint8_t>(coluna_em(c->bloco, c->k)));
-    ++c->k;
-    --c->falta;
-    ++n;
   }
   return n;
 }
@@ -192,12 +194,7 @@ int escreve_um_bloco(lugares_das_palavras* l, cursor_de_despejo* cursores) {
   cabecalho_de_bloco c = {};
   for (int s = 0; s < MAX_PALAVRAS; ++s) {
     cursor_de_despejo contado = cursores[s];  // counted, not moved
-    if (contado.falta == 0) continue;
-    while (contado.bloco >= 0 && contado.k == blocos[contado.bloco].n) {
-      contado.bloco = blocos[contado.bloco].seguinte;
-      contado.k = 0;
-    }
-    if (contado.bloco < 0) continue;
+    if (!tem_lugar_a_despejar(&contado)) continue;
     c.base[s] = linha_em(contado.bloco, contado.k);
     c.por_slot[s] = passa_o_bloco(&contado, c.base[s], [](lugar_no_arquivo) {});
   }
@@ -550,37 +547,13 @@ int le_lugares(leitura_de_lugares* c, long long* lin, int* col, int max, int* er
   return *erro != 0 ? -1 : n;
 }
 
-int partes_dos_lugares(const lugares_das_palavras& l) {
-  int n = 1;
-  for (const lugares_das_palavras* p = l.seguinte; p != nullptr; p = p->seguinte) ++n;
-  return n;
-}
-
-bool lugares_na_memoria(const lugares_das_palavras& l) {
-  for (const lugares_das_palavras* p = &l; p != nullptr; p = p->seguinte) {
-    if (p->fd >= 0) return false;
-  }
-  return true;
-}
-
-long long lugares_da_parte(const lugares_das_palavras& l, int k, int slot) {
-  const lugares_das_palavras* p = &l;
-  for (int i = 0; i < k && p != nullptr; ++i) p = p->seguinte;
-  return p != nullptr ? p->total[slot] : 0;
-}
-
-void inicia_leitura_na_parte(const lugares_das_palavras& l, int k, int slot, long long desde,
-                             leitura_de_lugares* c) {
+void inicia_leitura_na_parte(const lugares_das_palavras& parte, long long linhas_antes, int slot,
+                             long long desde, leitura_de_lugares* c) {
   c->slot = slot;
-  c->linhas_antes = 0;
-  const lugares_das_palavras* p = &l;
-  for (int i = 0; i < k; ++i) {
-    c->linhas_antes += p->linhas_antes_da_seguinte;
-    p = p->seguinte;
-  }
-  c->parte = p;
+  c->linhas_antes = linhas_antes;
+  c->parte = &parte;
   c->bloco = -1;
-  int b = p->primeiro_do_slot[slot];
+  int b = parte.primeiro_do_slot[slot];
   while (b >= 0 && desde >= blocos[b].n) {
     desde -= blocos[b].n;
     b = blocos[b].seguinte;

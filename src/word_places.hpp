@@ -128,22 +128,12 @@ void inicia_leitura(const lugares_das_palavras& l, int slot, leitura_de_lugares*
 /// a temporary file cannot be read, its errno in `*erro`.
 int le_lugares(leitura_de_lugares* c, long long* lin, int* col, int max, int* erro);
 
-/// The parts of the places `l` begins: `l` and each that follows it.
-int partes_dos_lugares(const lugares_das_palavras& l);
-
-/// Whether every place of `l` and what follows it is in memory: no part
-/// went to a temporary file.
-bool lugares_na_memoria(const lugares_das_palavras& l);
-
-/// How many places of slot `slot` part `k` (0: `l` itself) holds, all in
-/// memory, after termina_lugares.
-long long lugares_da_parte(const lugares_das_palavras& l, int k, int slot);
-
-/// Begin reading, as inicia_leitura does, the places of `slot` in part `k`
-/// of `l` (all in memory) from its place `desde` on: le_lugares then gives
-/// up to the part's last, their lines counted from the text's first.
-void inicia_leitura_na_parte(const lugares_das_palavras& l, int k, int slot, long long desde,
-                             leitura_de_lugares* c);
+/// Begin reading, as inicia_leitura does, the places of `slot` in the part
+/// `parte` (all in memory), which has `linhas_antes` lines of the text
+/// before it, from its place `desde` on: le_lugares then gives them on
+/// into the parts that follow it, their lines counted from the text's first.
+void inicia_leitura_na_parte(const lugares_das_palavras& parte, long long linhas_antes, int slot,
+                             long long desde, leitura_de_lugares* c);
 
 /// A run of one slot's places in the temporary file of a part: `quantos`
 /// of them, 4 bytes each, from offset `onde`, their lines counted from
