@@ -3,6 +3,7 @@
 #include "report_writer.hpp"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <semaphore.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,6 +13,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+
+#include "spin_wait.hpp"
 
 namespace {
 
@@ -53,28 +56,6 @@ struct escritor {
 // local of a type with an atomic member is made under a guard, and the guard
 // brings the C++ runtime library into the program.
 escritor o_escritor;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-
-// How many times a party waiting for its turn looks whether the turn has
-// come before it sleeps: about as long as the other party takes to write a
-// buffer. Each buffer's writing waits for the turn to pass, and a sleeping
-// thread takes tens of microseconds to wake.
-constexpr int VOLTAS_ANTES_DE_DORMIR = 1 << 14;
-
-void pausa_o_processador() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();  // a waiting loop: less power, and more for a core's other thread
-#endif
-}
-
-void espera_a_vez(sem_t* s) {
-  for (int volta = 0; volta < VOLTAS_ANTES_DE_DORMIR; ++volta) {
-    int valor = 0;
-    if (sem_getvalue(s, &valor) == 0 && valor > 0 && sem_trywait(s) == 0) return;
-    pausa_o_processador();
-  }
-  while (sem_wait(s) != 0 && errno == EINTR) {
-  }
-}
 
 int erro_ja_visto(const escritor& e) {
   return e.erro.load(std::memory_order_relaxed);
@@ -124,10 +105,43 @@ constexpr std::size_t TAM_RESERVA = std::size_t{1} * 1024 * 1024;
 // the output, and the bytes kept meanwhile.
 struct vez_do_processo {
   int fd = -1;
+  int aviso = -1;  // the next output's turn, to be told its turn is near; -1 once told
   const char* const* antes = nullptr;
   int num = 0;
   std::size_t guardados = 0;
 };
+
+// The bytes a turn's descriptor carries: the turn itself, and, before it,
+// word that it is near (the output before has begun to go out). From that
+// word on, the wait looks for the turn again and again, giving the
+// processor up between looks, rather than asleep, and takes it the moment
+// it comes, not a wake's time later.
+constexpr char FICHA_DA_VEZ = 1;
+constexpr char FICHA_DE_PERTO = 2;
+
+// How many times a wait told that its turn is near looks for it before it
+// sleeps: tens of milliseconds, more than most outputs take to go out.
+constexpr int VOLTAS_DE_PERTO = 1 << 15;
+
+// Read a byte of the turn's descriptor `fd` into `*ficha`, asleep until
+// one comes (or the descriptor ends: 0). Interruptions waited through.
+ssize_t le_a_ficha(int fd, char* ficha) {
+  ssize_t n = 0;
+  while ((n = read(fd, ficha, 1)) < 0 && errno == EINTR) {
+  }
+  return n;
+}
+
+// le_a_ficha once the turn is near: by looks, for a while, then asleep.
+ssize_t le_a_ficha_de_perto(int fd, char* ficha) {
+  for (int volta = 0; volta < VOLTAS_DE_PERTO; ++volta) {
+    const ssize_t n = recv(fd, ficha, 1, MSG_DONTWAIT);
+    if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return n;
+    sched_yield();
+  }
+  return le_a_ficha(fd, ficha);
+}
+
 vez_do_processo a_vez;      // NOLINT: set once, by the process that makes a text
 char reserva[TAM_RESERVA];  // NOLINT: touched only by such a process
 
@@ -136,12 +150,20 @@ char reserva[TAM_RESERVA];  // NOLINT: touched only by such a process
 bool espera_a_vez_do_processo() {
   if (a_vez.fd < 0) return true;
   char ficha = 0;
-  ssize_t n = 0;
-  while ((n = read(a_vez.fd, &ficha, 1)) < 0 && errno == EINTR) {
-  }
+  ssize_t n = le_a_ficha(a_vez.fd, &ficha);
+  while (n == 1 && ficha == FICHA_DE_PERTO) n = le_a_ficha_de_perto(a_vez.fd, &ficha);
   close(a_vez.fd);
   a_vez.fd = -1;
   return n == 1;
+}
+
+// Tell the next output, once, that its turn is near.
+void avisa_a_proxima() {
+  if (a_vez.aviso < 0) return;
+  const char ficha = FICHA_DE_PERTO;
+  while (send(a_vez.aviso, &ficha, 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno == EINTR) {
+  }
+  a_vez.aviso = -1;
 }
 
 // Keep `tam` bytes for the turn, what goes before the output first. False
@@ -176,14 +198,17 @@ std::uint64_t deslocamento_de(int fd) {
 }
 
 // Wait for the turn, if this process has one to wait for, and write what
-// was kept for it; the file's offset is known from then on.
-void toma_a_vez(escritor& e) {
+// was kept for it; the file's offset is known from then on. `resta_a_fazer`:
+// the output goes on past the reserve, to be made in the turn, and the next
+// output is told that its turn is near (one kept whole goes out at once).
+void toma_a_vez(escritor& e, bool resta_a_fazer) {
   if (a_vez.fd < 0) return;
   guarda_para_a_vez(nullptr, 0);  // at least what goes before the output
   if (!espera_a_vez_do_processo()) {
     guarda_erro(e, EPIPE);
   } else {
     escreve_de_fato(e, reserva, a_vez.guardados);
+    if (resta_a_fazer) avisa_a_proxima();
     e.posicao = deslocamento_de(e.fd);
   }
   a_vez.guardados = 0;
@@ -194,7 +219,7 @@ void toma_a_vez(escritor& e) {
 void escreve_no_descritor(escritor& e, const char* dados, std::size_t tam) {
   if (a_vez.fd >= 0) {
     if (guarda_para_a_vez(dados, tam)) return;
-    toma_a_vez(e);
+    toma_a_vez(e, true);
   }
   escreve_de_fato(e, dados, tam);
 }
@@ -237,7 +262,7 @@ void escreve_ate_a_fronteira(escritor& e, int i, int j, buffer_feito f) {
 // In party `i`'s turn to make: its next buffer, into `*f`, and the turn
 // handed on. False, the turn handed on, when nothing is left to make.
 bool enche_na_vez(escritor& e, int i, buffer_feito* f) {
-  espera_a_vez(&e.vez_de_fazer[i]);
+  espera_olhando(&e.vez_de_fazer[i]);
   const bool resta = !e.acabou && erro_ja_visto(e) == 0;
   if (resta) *f = enche_buffer(e, i);
   sem_post(&e.vez_de_fazer[1 - i]);
@@ -246,7 +271,7 @@ bool enche_na_vez(escritor& e, int i, buffer_feito* f) {
 
 // In party `i`'s turn to write: what it made, and the turn handed on.
 void escreve_na_vez(escritor& e, int i, buffer_feito f) {
-  espera_a_vez(&e.vez_de_escrever[i]);
+  espera_olhando(&e.vez_de_escrever[i]);
   escreve_ate_a_fronteira(e, i, 1 - i, f);
   sem_post(&e.vez_de_escrever[1 - i]);
 }
@@ -303,17 +328,17 @@ resultado escreve_saida(std::FILE* f, enche_saida enche, void* contexto,
   } else {
     reveza_com_a_thread(e, primeiro);
   }
-  toma_a_vez(e);  // an output kept for its turn goes out before this returns
+  toma_a_vez(e, false);  // an output kept for its turn goes out before this returns
   const int erro = erro_ja_visto(e);
   return erro == 0 ? FEITO : resultado{ERRO_DE_ESCRITA, erro};
 }
 
-void espera_a_vez_de_escrever(int fd_da_vez, const char* const* antes, int num) {
-  a_vez = {fd_da_vez, antes, num};
+void espera_a_vez_de_escrever(int fd_da_vez, int fd_do_aviso, const char* const* antes, int num) {
+  a_vez = {fd_da_vez, fd_do_aviso, antes, num};
 }
 
 void da_a_vez(int fd) {
-  const char ficha = 1;
+  const char ficha = FICHA_DA_VEZ;
   while (send(fd, &ficha, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
   }
   close(fd);

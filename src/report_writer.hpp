@@ -52,13 +52,16 @@ resultado escreve_saida(std::FILE* f, enche_saida enche, void* contexto,
                         const plano_de_threads& plano = UM_PROCESSADOR);
 
 /// Let this process's first write to standard output wait for its turn:
-/// before it, one byte is read from `fd_da_vez`, which comes once every
+/// before it, the turn is read from `fd_da_vez`, which gives it once every
 /// output before this one has been written, and then the `num` texts at
 /// `antes` are written, in order, ahead of the output. For a process that
 /// makes one of several texts; with none of this, writes go out at once.
 /// Where the turn cannot come (the descriptor ends first), the write fails
-/// with EPIPE.
-void espera_a_vez_de_escrever(int fd_da_vez, const char* const* antes, int num);
+/// with EPIPE. Once the turn has come and the first bytes are out, the next
+/// output is told through `fd_do_aviso` (-1: none) that its turn is near,
+/// and waits for it from then on looking, not asleep: tell it only where a
+/// processor is free for that.
+void espera_a_vez_de_escrever(int fd_da_vez, int fd_do_aviso, const char* const* antes, int num);
 
 /// Give another process its turn through `fd` (one end of a pair of
 /// sockets), and close it. One that ended without waiting for it is no

@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+#include "spin_wait.hpp"
+
 /// Wait until `a` holds `v`, looking in a loop, then giving the processor
 /// up between looks, and, once the wait is a long one (the other side
 /// stopped by a slow write, say), sleeping between them: a ring's helpers
@@ -20,9 +22,7 @@ inline bool espera_no_anel(const std::atomic<int>& a, int v, const std::atomic<b
     if (a.load(std::memory_order_acquire) == v) return true;
     if (parar != nullptr && parar->load(std::memory_order_acquire)) return false;
     if (volta < VOLTAS_NO_LACO) {
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
+      pausa_o_processador();
     } else if (volta < VOLTAS_NO_LACO + VOLTAS_CEDIDAS) {
       sched_yield();
     } else {

@@ -20,7 +20,7 @@ namespace {
 
 // A text's process: its id, and the end of the next text's turn it gives
 // through, which the run keeps too: for a process that ends without giving
-// it (killed), the run gives it in its place.
+// it (killed), the run gives it in its place, in its order.
 struct processo {
   pid_t pid;
   int proxima_vez;  // -1 once closed, or for the last text
@@ -39,6 +39,8 @@ struct lote {
   int primeiro_vivo;   // the first text whose process has not been waited for
   int proximo;         // the next text to start
   int vez_do_proximo;  // the end the next text's turn comes through, for its process
+  bool avisa;          // each text tells the next when its turn is near: a processor is free for
+                       // the next to wait on, besides the two of the text writing
 };
 
 processo& de(const lote& l, int k) {
@@ -60,7 +62,7 @@ constexpr int MAX_PEDACOS = 8;
   }
   const char* pedacos[MAX_PEDACOS];
   const int n = l.antes(k, pedacos, l.contexto);
-  espera_a_vez_de_escrever(vez, pedacos, n);
+  espera_a_vez_de_escrever(vez, l.avisa ? proxima : -1, pedacos, n);
   const int status = l.faz(k, l.contexto);
   if (status == SAIDA_PERDIDA || !passa_a_vez(proxima)) _exit(SAIDA_PERDIDA);
   _exit(status);
@@ -134,10 +136,11 @@ void inicia_os_que_cabem(lote& l, int* status) {
 }
 
 // Text k's process ended with the wait status `estado`: its status into
-// `*status`, and the next text's turn given in its place where it was
-// killed. Returns false where the run must end: its output was lost (or
-// its reader went away, which then ends this process too), and every other
-// process has been stopped.
+// `*status`; where it was killed, the next text's turn is kept, to be
+// given in its place once every text before it has ended
+// (deixa_o_primeiro). Returns false where the run must end: its output
+// was lost (or its reader went away, which then ends this process too),
+// and every other process has been stopped.
 bool termina_o_texto(lote& l, int k, int estado, int* status) {
   processo& p = de(l, k);
   p.pid = -1;
@@ -151,15 +154,25 @@ bool termina_o_texto(lote& l, int k, int estado, int* status) {
     return false;
   }
   if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) *status = 1;
-  if (p.proxima_vez >= 0) {
-    if (WIFSIGNALED(estado)) {
-      da_a_vez(p.proxima_vez);
-    } else {
-      close(p.proxima_vez);
-    }
+  if (p.proxima_vez >= 0 && !WIFSIGNALED(estado)) {
+    close(p.proxima_vez);  // given, or the turn never came
     p.proxima_vez = -1;
   }
   return true;
+}
+
+// The first text not yet passed over has ended, and so has every text
+// before it: its turn has come. Where it was killed before it gave the
+// next text its turn, the run gives it now, not when it died: the next
+// text's output would then go out beside that of a text before it still
+// being written.
+void deixa_o_primeiro(lote& l) {
+  processo& p = de(l, l.primeiro_vivo);
+  if (p.proxima_vez >= 0) {
+    da_a_vez(p.proxima_vez);
+    p.proxima_vez = -1;
+  }
+  ++l.primeiro_vivo;
 }
 
 }  // namespace
@@ -173,7 +186,8 @@ int processadores_do_programa() {
 
 int faz_os_textos(int num, int juntos, faz_um_texto faz, void* contexto,
                   int (*antes)(int k, const char** pedacos, void* contexto)) {
-  lote l = {num, std::clamp(juntos, 1, MAX_TAREFAS), faz, contexto, antes, 0, 0, -1};
+  lote l = {num, std::clamp(juntos, 1, MAX_TAREFAS), faz, contexto, antes, 0, 0,
+            -1,  processadores_do_programa() >= 3};
   int primeira[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, primeira) != 0) {
     diz_erro_de_processo(errno);
@@ -191,7 +205,7 @@ int faz_os_textos(int num, int juntos, faz_um_texto faz, void* contexto,
     const int k = espera_um(l, &estado);
     if (k < 0) break;
     if (!termina_o_texto(l, k, estado, &status)) return 1;
-    while (l.primeiro_vivo < l.proximo && de(l, l.primeiro_vivo).pid < 0) ++l.primeiro_vivo;
+    while (l.primeiro_vivo < l.proximo && de(l, l.primeiro_vivo).pid < 0) deixa_o_primeiro(l);
   }
   if (l.vez_do_proximo >= 0) close(l.vez_do_proximo);
   return status;

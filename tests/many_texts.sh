@@ -105,4 +105,44 @@ limit=$((limit_blocks * 512))
 [ "$(wc -c <got)" -le $limit ] || fail "write error: more than the limit written"
 head -c "$(wc -c <got)" want | cmp - got || fail "write error: not the output's beginning"
 grep -q '==> empty.txt <==' got && fail "write error: a later text wrote"
-echo "missing, unreadable, standard input, JSON, -d, -g, a write error: as each alone"
+
+# A text's process killed while it waits on its text (a pipe kept open
+# with nothing in it), and while the text before it is still writing (its
+# reader waits until the kill): the text before is whole, the run gives
+# the next text its turn only after it, the texts after are whole and in
+# order, and the status is 1.
+rm -f slow.fifo killed status
+mkfifo slow.fifo
+sleep 60 >slow.fifo &
+writer=$!
+{
+  st=0
+  timeout 60 "$prog" big.txt slow.fifo one.txt two.txt 2>err || st=$?
+  echo $st >status
+} |
+  { while [ ! -e killed ]; do sleep 0.01; done; cat >got; } &
+run=$!
+victim=
+for _ in $(seq 400); do
+  for fd in /proc/[0-9]*/fd/*; do
+    [ "$(readlink "$fd" 2>/dev/null)" = "$PWD/slow.fifo" ] || continue
+    p=${fd#/proc/}
+    p=${p%%/*}
+    [ "$p" = "$writer" ] || victim=$p
+  done
+  [ -n "$victim" ] && break
+  sleep 0.05
+done
+[ -n "$victim" ] || fail "killed text: its process not found"
+kill -9 "$victim"
+: >killed
+wait $run
+kill "$writer" 2>/dev/null || true
+[ "$(cat status)" = 1 ] || fail "killed text: status $(cat status)"
+{
+  echo "==> big.txt <=="; "$prog" big.txt 2>/dev/null
+  echo; echo "==> one.txt <=="; "$prog" one.txt
+  echo; echo "==> two.txt <=="; "$prog" two.txt
+} >want
+cmp want got || fail "killed text: the texts around it not whole, in order"
+echo "missing, unreadable, standard input, JSON, -d, -g, a write error, a killed text: as each alone"
