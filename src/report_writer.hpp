@@ -57,10 +57,10 @@ resultado escreve_saida(std::FILE* f, enche_saida enche, void* contexto,
 /// `antes` are written, in order, ahead of the output. For a process that
 /// makes one of several texts; with none of this, writes go out at once.
 /// Where the turn cannot come (the descriptor ends first), the write fails
-/// with EPIPE. Once the turn has come and the first bytes are out, the next
-/// output is told through `fd_do_aviso` (-1: none) that its turn is near,
-/// and waits for it from then on looking, not asleep: tell it only where a
-/// processor is free for that.
+/// with EPIPE. Where the output goes on past what was kept for the turn,
+/// the next output is told through `fd_do_aviso` (-1: none), once the kept
+/// bytes are out, that its turn is near, and waits for it from then on
+/// looking, not asleep: tell it only where a processor is free for that.
 void espera_a_vez_de_escrever(int fd_da_vez, int fd_do_aviso, const char* const* antes, int num);
 
 /// Give another process its turn through `fd` (one end of a pair of

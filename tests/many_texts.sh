@@ -113,7 +113,7 @@ grep -q '==> empty.txt <==' got && fail "write error: a later text wrote"
 # order, and the status is 1.
 rm -f slow.fifo killed status
 mkfifo slow.fifo
-sleep 60 >slow.fifo &
+sleep 60 >slow.fifo 2>/dev/null &
 writer=$!
 {
   st=0
