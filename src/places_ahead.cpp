@@ -221,7 +221,7 @@ peca proxima_peca(corte& c) {
     if (slot >= 0 && corta_na_parte(c, slot, &pc)) return pc;
     if (slot < 0) {
       comeca_a_entrada(c, c.e + 1);
-    } else if (c.erro == 0) {
+    } else {
       passa_a_parte_seguinte(c);
     }
   }

@@ -57,6 +57,22 @@ struct escritor {
 // brings the C++ runtime library into the program.
 escritor o_escritor;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
+// How many times a party waiting for its turn looks whether the turn has
+// come before it sleeps: about as long as the other party takes to write a
+// buffer. Each buffer's writing waits for the turn to pass, and a sleeping
+// thread takes tens of microseconds to wake.
+constexpr int VOLTAS_ANTES_DE_DORMIR = 1 << 14;
+
+void espera_a_vez(sem_t* s) {
+  for (int volta = 0; volta < VOLTAS_ANTES_DE_DORMIR; ++volta) {
+    int valor = 0;
+    if (sem_getvalue(s, &valor) == 0 && valor > 0 && sem_trywait(s) == 0) return;
+    pausa_o_processador();
+  }
+  while (sem_wait(s) != 0 && errno == EINTR) {
+  }
+}
+
 int erro_ja_visto(const escritor& e) {
   return e.erro.load(std::memory_order_relaxed);
 }
@@ -262,7 +278,7 @@ void escreve_ate_a_fronteira(escritor& e, int i, int j, buffer_feito f) {
 // In party `i`'s turn to make: its next buffer, into `*f`, and the turn
 // handed on. False, the turn handed on, when nothing is left to make.
 bool enche_na_vez(escritor& e, int i, buffer_feito* f) {
-  espera_olhando(&e.vez_de_fazer[i]);
+  espera_a_vez(&e.vez_de_fazer[i]);
   const bool resta = !e.acabou && erro_ja_visto(e) == 0;
   if (resta) *f = enche_buffer(e, i);
   sem_post(&e.vez_de_fazer[1 - i]);
@@ -271,7 +287,7 @@ bool enche_na_vez(escritor& e, int i, buffer_feito* f) {
 
 // In party `i`'s turn to write: what it made, and the turn handed on.
 void escreve_na_vez(escritor& e, int i, buffer_feito f) {
-  espera_olhando(&e.vez_de_escrever[i]);
+  espera_a_vez(&e.vez_de_escrever[i]);
   escreve_ate_a_fronteira(e, i, 1 - i, f);
   sem_post(&e.vez_de_escrever[1 - i]);
 }

@@ -187,16 +187,18 @@ std::uint32_t passa_o_bloco(cursor_de_despejo* c, long long base, POE poe) {
 
 // One block of the file at its end, of the places at `cursores`, each
 // slot's within MAX_DESLOCAMENTO lines of its first; the cursors moved
-// past them. Returns 0 or the errno.
-int escreve_um_bloco(lugares_das_palavras* l, cursor_de_despejo* cursores) {
+// past them, and how many into `*tomados`. Returns 0 or the errno.
+int escreve_um_bloco(lugares_das_palavras* l, cursor_de_despejo* cursores, long long* tomados) {
   lugar_no_arquivo* const a_escrever = despejos[l->parte].a_escrever;
   constexpr int CABEM = static_cast<int>(std::size(espaco_de_despejo{}.a_escrever));
   cabecalho_de_bloco c = {};
+  *tomados = 0;
   for (int s = 0; s < MAX_PALAVRAS; ++s) {
     cursor_de_despejo contado = cursores[s];  // counted, not moved
     if (!tem_lugar_a_despejar(&contado)) continue;
     c.base[s] = linha_em(contado.bloco, contado.k);
     c.por_slot[s] = passa_o_bloco(&contado, c.base[s], [](lugar_no_arquivo) {});
+    *tomados += c.por_slot[s];
   }
   int erro = escreve_no_temporario(l->fd, &c, sizeof c, l->tam_arquivo);
   long long onde = l->tam_arquivo + TAM_CABECALHO;
@@ -221,16 +223,17 @@ int escreve_um_bloco(lugares_das_palavras* l, cursor_de_despejo* cursores) {
 // file, in as many blocks as their lines need. Returns 0 or the errno.
 int escreve_bloco(lugares_das_palavras* l, const std::uint32_t* quantos) {
   cursor_de_despejo cursores[MAX_PALAVRAS];
-  for (int s = 0; s < MAX_PALAVRAS; ++s) cursores[s] = {l->primeiro_do_slot[s], 0, quantos[s]};
   long long restam = 0;
-  for (int s = 0; s < MAX_PALAVRAS; ++s) restam += quantos[s];
+  for (int s = 0; s < MAX_PALAVRAS; ++s) {
+    cursores[s] = {l->primeiro_do_slot[s], 0, quantos[s]};
+    restam += quantos[s];
+  }
   int erro = 0;
-  while (restam > 0 && erro == 0) {
-    erro = escreve_um_bloco(l, cursores);
-    const long long antes = restam;
-    restam = 0;
-    for (int s = 0; s < MAX_PALAVRAS; ++s) restam += cursores[s].falta;
-    if (restam == antes) break;  // none could be taken: more were asked than memory holds
+  long long tomados = 1;
+  // None taken: more were asked than memory holds.
+  while (restam > 0 && tomados > 0 && erro == 0) {
+    erro = escreve_um_bloco(l, cursores, &tomados);
+    restam -= tomados;
   }
   return erro;
 }
