@@ -15,6 +15,7 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 fail() { echo "$*"; exit 1; }
+run() { timeout 60 "$prog" "$@"; }  # a run alone, to compare with
 
 printf 'the\nchild\nuniverse\nsea\na\n' >palavras.txt
 awk 'BEGIN { for (i = 0; i < 60000; i++) print "the child of the universe and the sea " i }' >big.txt
@@ -53,9 +54,9 @@ status=0
 timeout 60 "$prog" -i one.txt missing.txt folder two.txt >got 2>err || status=$?
 [ $status = 1 ] || fail "missing and unreadable: status $status"
 {
-  echo "==> one.txt <=="; "$prog" -i one.txt
-  echo; echo "==> folder <=="; "$prog" -i folder 2>/dev/null || true
-  echo; echo "==> two.txt <=="; "$prog" -i two.txt
+  echo "==> one.txt <=="; run -i one.txt
+  echo; echo "==> folder <=="; run -i folder 2>/dev/null || true
+  echo; echo "==> two.txt <=="; run -i two.txt
 } >want
 cmp want got || fail "missing and unreadable: the others not whole"
 grep -qx 'indexador: missing.txt: No such file or directory' err || fail "no message for missing.txt"
@@ -63,8 +64,8 @@ grep -qx 'indexador: folder: read error: Is a directory' err || fail "no message
 
 # Standard input among named texts, once; twice is a usage error.
 timeout 60 "$prog" -i one.txt - two.txt <last.txt >got
-{ echo "==> one.txt <=="; "$prog" -i one.txt; echo; echo "==> - <=="; "$prog" -i last.txt
-  echo; echo "==> two.txt <=="; "$prog" -i two.txt; } >want
+{ echo "==> one.txt <=="; run -i one.txt; echo; echo "==> - <=="; run -i last.txt
+  echo; echo "==> two.txt <=="; run -i two.txt; } >want
 cmp want got || fail "standard input among named texts"
 status=0
 timeout 60 "$prog" - one.txt - </dev/null >got 2>err || status=$?
@@ -76,26 +77,26 @@ for options in "--json" "--json -i -t -n"; do
   # shellcheck disable=SC2086
   timeout 60 "$prog" $options one.txt two.txt >got
   # shellcheck disable=SC2086
-  { "$prog" $options one.txt | names one.txt; "$prog" $options two.txt | names two.txt; } >want
+  { run $options one.txt | names one.txt; run $options two.txt | names two.txt; } >want
   cmp want got || fail "JSON Lines of several texts, $options"
 done
 
 # -d reads its codes once and decodes each text.
 timeout 60 "$prog" -d '1 1 1 5' one.txt two.txt >got
-{ echo "==> one.txt <=="; "$prog" -d '1 1 1 5' one.txt
-  echo; echo "==> two.txt <=="; "$prog" -d '1 1 1 5' two.txt; } >want
+{ echo "==> one.txt <=="; run -d '1 1 1 5' one.txt
+  echo; echo "==> two.txt <=="; run -d '1 1 1 5' two.txt; } >want
 cmp want got || fail "-d on several texts"
 
 # -g: one picture per text, numbered before the extension.
 timeout 60 "$prog" -i -g p.svg one.txt two.txt >/dev/null
-"$prog" -i -g alone.svg two.txt >/dev/null
+run -i -g alone.svg two.txt >/dev/null
 [ -s p.1.svg ] && [ -s p.2.svg ] || fail "no numbered pictures"
 cmp p.2.svg alone.svg || fail "the second picture is not the second text's"
 
 # A write error in the middle of the third text: the output ends there, no
 # later text writes, status 1. The file size limit makes the write fail.
 expected
-size1=$( ("$prog" big.txt; "$prog" one.txt) 2>/dev/null | wc -c)
+size1=$( (run big.txt; run one.txt) 2>/dev/null | wc -c)
 limit_blocks=$(((size1 + 200) / 512 + 1))
 status=0
 (trap '' XFSZ; ulimit -f $limit_blocks; exec timeout 60 "$prog" $texts >got 2>err) || status=$?
@@ -115,13 +116,14 @@ rm -f slow.fifo killed status
 mkfifo slow.fifo
 sleep 60 >slow.fifo 2>/dev/null &
 writer=$!
+trap 'kill "$writer" 2>/dev/null || true' EXIT
 {
   st=0
   timeout 60 "$prog" big.txt slow.fifo one.txt two.txt 2>err || st=$?
   echo $st >status
 } |
   { while [ ! -e killed ]; do sleep 0.01; done; cat >got; } &
-run=$!
+pipeline=$!
 victim=
 for _ in $(seq 400); do
   for fd in /proc/[0-9]*/fd/*; do
@@ -136,13 +138,13 @@ done
 [ -n "$victim" ] || fail "killed text: its process not found"
 kill -9 "$victim"
 : >killed
-wait $run
+wait $pipeline
 kill "$writer" 2>/dev/null || true
 [ "$(cat status)" = 1 ] || fail "killed text: status $(cat status)"
 {
-  echo "==> big.txt <=="; "$prog" big.txt 2>/dev/null
-  echo; echo "==> one.txt <=="; "$prog" one.txt
-  echo; echo "==> two.txt <=="; "$prog" two.txt
+  echo "==> big.txt <=="; run big.txt 2>/dev/null
+  echo; echo "==> one.txt <=="; run one.txt
+  echo; echo "==> two.txt <=="; run two.txt
 } >want
 cmp want got || fail "killed text: the texts around it not whole, in order"
 echo "missing, unreadable, standard input, JSON, -d, -g, a write error, a killed text: as each alone"
