@@ -4,11 +4,14 @@
 #include <pthread.h>
 #include <sched.h>
 #include <semaphore.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 
 namespace {
 
@@ -24,11 +27,12 @@ struct ajudante {
   sem_t ha_tarefa;     // posted by the caller for each task, and for the end
   sem_t tarefa_feita;  // posted by the thread when the task has ended
   pthread_t thread;
-  cpu_set_t cpus_do_programa;  // where the caller could run before the plan
-  cpu_set_t cpus_do_ajudante;  // every one of them but the caller's
-  cpu_set_t cpus_do_chamador;  // the one it was on
-  bool separados;              // the sets above are made
-  bool chamador_fixado;        // the caller runs on its one alone
+  cpu_set_t cpus_do_programa;   // where the caller could run before the plan
+  cpu_set_t cpus_do_ajudante;   // every one of them but the caller's
+  cpu_set_t cpus_do_chamador;   // the one it was on
+  bool separados;               // the sets above are made
+  bool chamador_fixado;         // the caller runs on its one alone
+  memoria_a_preparar preparar;  // made resident before the first task: page-aligned, or empty
   alignas(4096) unsigned char pilha[TAM_PILHA];
 };
 
@@ -44,8 +48,34 @@ void espera_semaforo(sem_t* s) {
   }
 }
 
+// The pages made resident at a time, between looks for a task.
+constexpr std::size_t PREPARO_DE_CADA_VEZ = std::size_t{64} * 1024;
+
+// Whether a task, or the end, was handed to `a` and waits for it.
+bool tem_tarefa_a_espera(ajudante& a) {
+  int valor = 0;
+  return sem_getvalue(&a.ha_tarefa, &valor) == 0 && valor > 0;
+}
+
+// Make the pages of `a`'s share of memory resident, writable, their bytes
+// as they are: the kernel zeroes a page on its first touch, and doing it
+// here takes that time off whoever fills it. Only while no task waits: a
+// page left is touched by its filling, as it would be anyway. A system
+// that cannot leaves every page to that touch.
+void prepara_a_memoria(ajudante& a) {
+  char* p = static_cast<char*>(a.preparar.inicio);
+  std::size_t resta = a.preparar.tam;
+  while (resta > 0 && !tem_tarefa_a_espera(a)) {
+    const std::size_t n = std::min(resta, PREPARO_DE_CADA_VEZ);
+    if (madvise(p, n, MADV_POPULATE_WRITE) != 0) return;
+    p += n;
+    resta -= n;
+  }
+}
+
 void* roda_tarefas(void* arg) {
   ajudante& a = *static_cast<ajudante*>(arg);
+  prepara_a_memoria(a);
   for (;;) {
     espera_semaforo(&a.ha_tarefa);
     if (a.tarefa == nullptr) return nullptr;
@@ -101,6 +131,31 @@ cpu_set_t so_o_processador(const cpu_set_t& de, int k) {
   return um;
 }
 
+// Helper `k`'s share of the pages of `m`, of `n` helpers started in turn
+// (the first `m.ajudantes` of those started): each one's share n - k parts
+// of n (n + 1) / 2, the first's the largest, as it waits longest for its
+// first task.
+memoria_a_preparar parte_a_preparar(memoria_a_preparar m, int k, int n) {
+  n = std::min(n, m.ajudantes);
+  const long pagina = sysconf(_SC_PAGESIZE);
+  if (m.inicio == nullptr || m.tam == 0 || k >= n || pagina <= 0) return {nullptr, 0, 0};
+  const auto tam_pagina = static_cast<std::size_t>(pagina);
+  // From the start of the first page to the end of the last.
+  const std::size_t na_pagina =
+      reinterpret_cast<std::uintptr_t>(m.inicio) % tam_pagina;  // NOLINT: its place in its page
+  char* const de = static_cast<char*>(m.inicio) - na_pagina;
+  const std::size_t paginas = (na_pagina + m.tam + tam_pagina - 1) / tam_pagina;
+  const auto antes = [n](std::size_t j) {  // the shares of the helpers before helper j
+    const auto todos = static_cast<std::size_t>(n);
+    return j * todos - j * (j - 1) / 2;
+  };
+  const auto h = static_cast<std::size_t>(k);
+  const std::size_t total = antes(static_cast<std::size_t>(n));
+  const std::size_t primeira = paginas * antes(h) / total;
+  const std::size_t fim = paginas * antes(h + 1) / total;
+  return {de + primeira * tam_pagina, (fim - primeira) * tam_pagina, 1};
+}
+
 // Start helper `h`; false where its thread cannot be had.
 bool inicia_ajudante(ajudante& h) {
   h.ocupado = false;
@@ -128,7 +183,7 @@ void espera_o_fim(ajudante& h) {
 
 }  // namespace
 
-plano_de_threads planeja_threads(int ajudantes) {
+plano_de_threads planeja_threads(int ajudantes, memoria_a_preparar preparar) {
   ajudante& a = os_ajudantes[0];
   if (!separa_processadores(a)) return UM_PROCESSADOR;
   int n = 1;
@@ -142,6 +197,7 @@ plano_de_threads planeja_threads(int ajudantes) {
     ajudante& h = os_ajudantes[k];
     if (k > 0) h.separados = true;
     if (n > 1) h.cpus_do_ajudante = so_o_processador(outros, k);
+    h.preparar = parte_a_preparar(preparar, k, n);
     if (!inicia_ajudante(h)) break;
     ++iniciados;
   }

@@ -21,6 +21,7 @@
 #include "line_rules.hpp"
 #include "messages.hpp"
 #include "places_ahead.hpp"
+#include "report_writer.hpp"
 #include "text_processing.hpp"
 #include "text_workers.hpp"
 #include "word_forms.hpp"
@@ -220,6 +221,16 @@ bool eh_texto_curto(int fd) {
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < MENOR_TEXTO_EM_DOIS;
 }
 
+// Whether the text open at `fd` may be long: a regular file of at least a
+// buffer of the output, whose report is longer than all the buffers, as
+// is nearly any listing of its every place, or a text of no known size
+// (a pipe).
+bool pode_ser_longo(int fd) {
+  struct stat st = {};
+  return fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+         static_cast<std::size_t>(st.st_size) >= TAM_SAIDA;
+}
+
 // The helpers of a report whose index has a scan of its own beside it
 // (the report's and the scan's parts), or whose places are made ahead of
 // the listing (the listing's and four making the places, more than enough
@@ -248,7 +259,17 @@ plano_de_threads planeja_a_corrida(const entradas& e, const opcoes& op,
   int ajudantes =
       em_partes ? std::max(ajudantes_para_o_indice(e.texto), do_relatorio) : do_relatorio;
   if (!op.so_indice) ajudantes = std::min(ajudantes, AJUDANTES_AO_LADO_DO_RELATORIO);
-  return planeja_threads(std::max(1, std::min(ajudantes, maximo)));
+  // A long output fills every buffer: the helpers make them resident
+  // while they wait for their first task. Beside a report, the first, which
+  // takes the writing's turns once the first buffer is made; before the
+  // listing of every place, all the index's parts' helpers, each as it
+  // waits for its part.
+  memoria_a_preparar preparar = {nullptr, 0, 0};
+  if ((!op.so_indice || op.todas) && pode_ser_longo(e.texto)) {
+    preparar = buffers_da_saida();
+    preparar.ajudantes = op.so_indice ? MAX_AJUDANTES : 1;
+  }
+  return planeja_threads(std::max(1, std::min(ajudantes, maximo)), preparar);
 }
 
 // The most bytes one line of a text takes: the cut and the newline that

@@ -349,6 +349,10 @@ resultado escreve_saida(std::FILE* f, enche_saida enche, void* contexto,
   return erro == 0 ? FEITO : resultado{ERRO_DE_ESCRITA, erro};
 }
 
+memoria_a_preparar buffers_da_saida() {
+  return {&o_escritor.dados[0][0], sizeof o_escritor.dados, 1};
+}
+
 void espera_a_vez_de_escrever(int fd_da_vez, int fd_do_aviso, const char* const* antes, int num) {
   a_vez = {fd_da_vez, fd_do_aviso, antes, num};
 }

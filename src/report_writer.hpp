@@ -51,6 +51,11 @@ std::size_t enche_em_passos(void* contexto, char* dados, bool* acabou) {
 resultado escreve_saida(std::FILE* f, enche_saida enche, void* contexto,
                         const plano_de_threads& plano = UM_PROCESSADOR);
 
+/// The buffers an output fills: those of an output of more than one buffer
+/// all of them, for a run that knows its output will be long to have made
+/// resident ahead (planeja_threads).
+memoria_a_preparar buffers_da_saida();
+
 /// Let this process's first write to standard output wait for its turn:
 /// before it, the turn is read from `fd_da_vez`, which gives it once every
 /// output before this one has been written, and then the `num` texts at
