@@ -32,7 +32,7 @@ struct ajudante {
   cpu_set_t cpus_do_chamador;   // the one it was on
   bool separados;               // the sets above are made
   bool chamador_fixado;         // the caller runs on its one alone
-  memoria_a_preparar preparar;  // made resident before the first task: page-aligned, or empty
+  memoria_a_preparar preparar;  // made resident until the first task: page-aligned, or empty
   alignas(4096) unsigned char pilha[TAM_PILHA];
 };
 
