@@ -170,17 +170,33 @@ bool tem_lugar_a_despejar(cursor_de_despejo* c) {
   return c->falta > 0 && c->bloco >= 0;
 }
 
-// The places at `*c` within MAX_DESLOCAMENTO lines of `base`, each given
-// to `poe` as a block of the file keeps it, and `*c` moved past them.
-// Returns how many.
+// The places at `*c` within MAX_DESLOCAMENTO lines of `base`, a run of a
+// block's at a time: `poe(de, n, acrescimo)` takes the `n` places at `de`,
+// each as a block of the file keeps it once `acrescimo` is added to it
+// (their block's base line past `base`, above the column's bits: the two
+// keep a place alike), and `*c` moves past them. A block's places come in
+// the order of their lines, so the first past reach ends the run. Returns
+// how many.
 template <typename POE>
 std::uint32_t passa_o_bloco(cursor_de_despejo* c, long long base, POE poe) {
   std::uint32_t n = 0;
-  for (; tem_lugar_a_despejar(c); ++c->k, --c->falta, ++n) {
-    const long long lin = linha_em(c->bloco, c->k);
-    if (lin - base >= MAX_DESLOCAMENTO) break;
-    poe(static_cast<lugar_no_arquivo>(lin - base) << 8 |
-        static_cast<std::uint8_t>(coluna_em(c->bloco, c->k)));
+  while (tem_lugar_a_despejar(c)) {
+    const int b = c->bloco;
+    int ate =
+        static_cast<int>(std::min<long long>(blocos[b].n, static_cast<long long>(c->k) + c->falta));
+    const bool alem = linha_em(b, ate - 1) - base >= MAX_DESLOCAMENTO;
+    if (alem) {
+      ate = c->k;
+      while (linha_em(b, ate) - base < MAX_DESLOCAMENTO) ++ate;
+    }
+    const int quantos = ate - c->k;
+    const auto acrescimo =
+        static_cast<lugar_no_arquivo>(static_cast<std::uint64_t>(blocos[b].base - base) << 8);
+    if (quantos > 0) poe(&lugares_dos_blocos[b][c->k], quantos, acrescimo);
+    c->k = ate;
+    c->falta -= static_cast<std::uint32_t>(quantos);
+    n += static_cast<std::uint32_t>(quantos);
+    if (alem) break;
   }
   return n;
 }
@@ -197,7 +213,8 @@ int escreve_um_bloco(lugares_das_palavras* l, cursor_de_despejo* cursores, long 
     cursor_de_despejo contado = cursores[s];  // counted, not moved
     if (!tem_lugar_a_despejar(&contado)) continue;
     c.base[s] = linha_em(contado.bloco, contado.k);
-    c.por_slot[s] = passa_o_bloco(&contado, c.base[s], [](lugar_no_arquivo) {});
+    c.por_slot[s] =
+        passa_o_bloco(&contado, c.base[s], [](const lugar_no_arquivo*, int, lugar_no_arquivo) {});
     *tomados += c.por_slot[s];
   }
   int erro = escreve_no_temporario(l->fd, &c, sizeof c, l->tam_arquivo);
@@ -205,13 +222,21 @@ int escreve_um_bloco(lugares_das_palavras* l, cursor_de_despejo* cursores, long 
   int n = 0;
   for (int s = 0; s < MAX_PALAVRAS && erro == 0; ++s) {
     if (c.por_slot[s] == 0) continue;
-    passa_o_bloco(&cursores[s], c.base[s], [&](lugar_no_arquivo lugar) {
-      a_escrever[n++] = lugar;
-      if (n < CABEM || erro != 0) return;
-      erro = escreve_no_temporario(l->fd, a_escrever, CABEM * sizeof a_escrever[0], onde);
-      onde += CABEM * BYTES_POR_LUGAR_NO_ARQUIVO;
-      n = 0;
-    });
+    passa_o_bloco(&cursores[s], c.base[s],
+                  [&](const lugar_no_arquivo* de, int quantos, lugar_no_arquivo acrescimo) {
+                    while (quantos > 0 && erro == 0) {
+                      const int cabem = std::min(quantos, CABEM - n);
+                      for (int i = 0; i < cabem; ++i) a_escrever[n + i] = de[i] + acrescimo;
+                      n += cabem;
+                      de += cabem;
+                      quantos -= cabem;
+                      if (n < CABEM) return;
+                      erro = escreve_no_temporario(l->fd, a_escrever, CABEM * sizeof a_escrever[0],
+                                                   onde);
+                      onde += CABEM * BYTES_POR_LUGAR_NO_ARQUIVO;
+                      n = 0;
+                    }
+                  });
   }
   const std::size_t resto = static_cast<std::size_t>(n) * sizeof a_escrever[0];
   if (erro == 0) erro = escreve_no_temporario(l->fd, a_escrever, resto, onde);
