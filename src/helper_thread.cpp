@@ -131,14 +131,13 @@ cpu_set_t so_o_processador(const cpu_set_t& de, int k) {
   return um;
 }
 
-// Helper `k`'s share of the pages of `m`, of `n` helpers started in turn
-// (the first `m.ajudantes` of those started): each one's share n - k parts
-// of n (n + 1) / 2, the first's the largest, as it waits longest for its
-// first task.
+// Helper `k`'s share of the pages of `m`, of the `n` helpers that share
+// them, started in turn: each one's share n - k parts of n (n + 1) / 2, the
+// first's the largest, as it waits longest for its first task; none past
+// the n-th.
 memoria_a_preparar parte_a_preparar(memoria_a_preparar m, int k, int n) {
-  n = std::min(n, m.ajudantes);
   const long pagina = sysconf(_SC_PAGESIZE);
-  if (m.inicio == nullptr || m.tam == 0 || k >= n || pagina <= 0) return {nullptr, 0, 0};
+  if (m.inicio == nullptr || m.tam == 0 || k >= n || pagina <= 0) return {nullptr, 0};
   const auto tam_pagina = static_cast<std::size_t>(pagina);
   // From the start of the first page to the end of the last.
   const std::size_t na_pagina =
@@ -153,7 +152,7 @@ memoria_a_preparar parte_a_preparar(memoria_a_preparar m, int k, int n) {
   const std::size_t total = antes(static_cast<std::size_t>(n));
   const std::size_t primeira = paginas * antes(h) / total;
   const std::size_t fim = paginas * antes(h + 1) / total;
-  return {de + primeira * tam_pagina, (fim - primeira) * tam_pagina, 1};
+  return {de + primeira * tam_pagina, (fim - primeira) * tam_pagina};
 }
 
 // Start helper `h`; false where its thread cannot be had.
@@ -183,7 +182,7 @@ void espera_o_fim(ajudante& h) {
 
 }  // namespace
 
-plano_de_threads planeja_threads(int ajudantes, memoria_a_preparar preparar) {
+plano_de_threads planeja_threads(int ajudantes, memoria_a_preparar preparar, int preparadores) {
   ajudante& a = os_ajudantes[0];
   if (!separa_processadores(a)) return UM_PROCESSADOR;
   int n = 1;
@@ -197,7 +196,7 @@ plano_de_threads planeja_threads(int ajudantes, memoria_a_preparar preparar) {
     ajudante& h = os_ajudantes[k];
     if (k > 0) h.separados = true;
     if (n > 1) h.cpus_do_ajudante = so_o_processador(outros, k);
-    h.preparar = parte_a_preparar(preparar, k, n);
+    h.preparar = parte_a_preparar(preparar, k, std::min(n, preparadores));
     if (!inicia_ajudante(h)) break;
     ++iniciados;
   }

@@ -22,12 +22,10 @@ struct plano_de_threads {
 /// The plan of a run on one processor: no helper thread.
 inline constexpr plano_de_threads UM_PROCESSADOR = {nullptr, 0};
 
-/// Memory the run is about to fill: `tam` bytes from `inicio`, made
-/// resident by the first `ajudantes` helpers.
+/// Memory the run is about to fill: `tam` bytes from `inicio`.
 struct memoria_a_preparar {
   void* inicio;
   std::size_t tam;
-  int ajudantes;
 };
 
 /// Decide how many processors the run uses: with `ajudantes` 1, two where
@@ -41,13 +39,14 @@ struct memoria_a_preparar {
 /// the program may use but the caller's, and pins the caller to the one it
 /// is on until encerra_threads: left to itself, the scheduler wakes a
 /// waiting thread on the other's processor, and the two then run one after
-/// the other instead of side by side. Where `preparar` has bytes, its
-/// helpers make its pages resident until their first task comes, none of
-/// its bytes changed (where the system can: otherwise the first touch
-/// does), each a share the smaller the later it started, as it waits the
-/// less for that task: a page never touched costs the one who first
-/// touches it microseconds. Called once, by the top of the run.
-plano_de_threads planeja_threads(int ajudantes = 1, memoria_a_preparar preparar = {nullptr, 0, 0});
+/// the other instead of side by side. Where `preparar` has bytes, the
+/// first `preparadores` helpers make its pages resident until their first
+/// task comes, none of its bytes changed (where the system can: otherwise
+/// the first touch does), each a share the smaller the later it started,
+/// as it waits the less for that task: a page never touched costs the one
+/// who first touches it microseconds. Called once, by the top of the run.
+plano_de_threads planeja_threads(int ajudantes = 1, memoria_a_preparar preparar = {nullptr, 0},
+                                 int preparadores = 1);
 
 /// End the helper thread of `plano`, if it has one (it must be idle), and
 /// let the caller run again wherever it could before planeja_threads.

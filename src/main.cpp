@@ -216,19 +216,25 @@ void fecha_entradas(const entradas& e, const opcoes& op) {
 // cost more than it could save.
 constexpr off_t MENOR_TEXTO_EM_DOIS = off_t{64} * 1024;
 
-bool eh_texto_curto(int fd) {
+// The bytes of the regular file open at `fd`, or -1 for a text of no
+// known size (a pipe, a terminal) or one that cannot be told.
+long long bytes_do_arquivo(int fd) {
   struct stat st = {};
-  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < MENOR_TEXTO_EM_DOIS;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+bool eh_texto_curto(int fd) {
+  const long long bytes = bytes_do_arquivo(fd);
+  return bytes >= 0 && bytes < MENOR_TEXTO_EM_DOIS;
 }
 
 // Whether the text open at `fd` may be long: a regular file of at least a
 // buffer of the output, whose report is longer than all the buffers, as
-// is nearly any listing of its every place, or a text of no known size
-// (a pipe).
+// is nearly any listing of its every place, or a text of no known size.
 bool pode_ser_longo(int fd) {
-  struct stat st = {};
-  return fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-         static_cast<std::size_t>(st.st_size) >= TAM_SAIDA;
+  const long long bytes = bytes_do_arquivo(fd);
+  return bytes < 0 || static_cast<std::size_t>(bytes) >= TAM_SAIDA;
 }
 
 // The helpers of a report whose index has a scan of its own beside it
@@ -264,12 +270,10 @@ plano_de_threads planeja_a_corrida(const entradas& e, const opcoes& op,
   // takes the writing's turns once the first buffer is made; before the
   // listing of every place, all the index's parts' helpers, each as it
   // waits for its part.
-  memoria_a_preparar preparar = {nullptr, 0, 0};
-  if ((!op.so_indice || op.todas) && pode_ser_longo(e.texto)) {
-    preparar = buffers_da_saida();
-    preparar.ajudantes = op.so_indice ? MAX_AJUDANTES : 1;
-  }
-  return planeja_threads(std::max(1, std::min(ajudantes, maximo)), preparar);
+  const bool saida_longa = (!op.so_indice || op.todas) && pode_ser_longo(e.texto);
+  return planeja_threads(std::max(1, std::min(ajudantes, maximo)),
+                         saida_longa ? buffers_da_saida() : memoria_a_preparar{nullptr, 0},
+                         op.so_indice ? MAX_AJUDANTES : 1);
 }
 
 // The most bytes one line of a text takes: the cut and the newline that
@@ -279,11 +283,11 @@ constexpr long long MAIOR_LINHA_EM_BYTES = CORTE + 1;
 // The lines the text open at `fd` holds at least, from where it stands (a
 // byte-order mark taken off): none known unless it is a regular file.
 long long linhas_ao_menos(int fd) {
-  struct stat st = {};
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  const long long bytes = bytes_do_arquivo(fd);
+  if (bytes < 0) return 0;
   const off_t aqui = lseek(fd, 0, SEEK_CUR);
   const long long resta =
-      aqui < 0 ? 0 : static_cast<long long>(st.st_size - aqui) - static_cast<long long>(TAM_MARCA);
+      aqui < 0 ? 0 : bytes - static_cast<long long>(aqui) - static_cast<long long>(TAM_MARCA);
   return resta <= 0 ? 0 : resta / MAIOR_LINHA_EM_BYTES;
 }
 

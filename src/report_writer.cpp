@@ -350,7 +350,7 @@ resultado escreve_saida(std::FILE* f, enche_saida enche, void* contexto,
 }
 
 memoria_a_preparar buffers_da_saida() {
-  return {&o_escritor.dados[0][0], sizeof o_escritor.dados, 1};
+  return {&o_escritor.dados[0][0], sizeof o_escritor.dados};
 }
 
 void espera_a_vez_de_escrever(int fd_da_vez, int fd_do_aviso, const char* const* antes, int num) {

@@ -92,7 +92,7 @@ TEST(PlanejaThreads, MemoryMadeResidentKeepsTheBytesWrittenMeanwhile) {
   const std::size_t size = sizeof written - 300;
   const auto byte_at = [](std::size_t i) { return static_cast<unsigned char>(i * 7 + 1); };
   for (std::size_t i = 0; i < size / 2; ++i) start[i] = byte_at(i);
-  const plano_de_threads plano = planeja_threads(3, {start, size, MAX_AJUDANTES});
+  const plano_de_threads plano = planeja_threads(3, {start, size}, MAX_AJUDANTES);
   ASSERT_NE(plano.auxiliar, nullptr);
   for (std::size_t i = size / 2; i < size; ++i) start[i] = byte_at(i);
   run_a_task_on_each(plano);
@@ -130,7 +130,7 @@ TEST(PlanejaThreads, HelpersWaitingForATaskMakeEveryPageResident) {
   for (const int by : {1, MAX_AJUDANTES}) {
     SCOPED_TRACE(by);
     unsigned char* const start = never_written + (by == 1 ? 0 : APART) + 100;
-    const plano_de_threads plano = planeja_threads(3, {start, SIZE, by});
+    const plano_de_threads plano = planeja_threads(3, {start, SIZE}, by);
     for (int ms = 0; ms < 2000 && pages_not_resident(start, SIZE) > 0; ++ms) usleep(1000);
     EXPECT_EQ(pages_not_resident(start, SIZE), 0U);
     run_a_task_on_each(plano);
