@@ -6,7 +6,8 @@
 // word cursor the words get_palavra finds; when it counts characters too,
 // each word's column in characters is the count of the bytes before it that
 // are no UTF-8 continuation byte. Walked in place, the whole lines of the
-// same bytes give the same words at the same lines and columns.
+// same bytes give the same words at the same lines and columns; lines
+// passed over in runs are those passed over one at a time.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -193,6 +194,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
       FUZZ_CHECK(o.andadas == esperadas);
     }
+  }
+
+  // Runs of lines passed over at once, against as many passed over one at
+  // a time: the same count, the same line after each run, the same cut
+  // lines counted.
+  const long long salto = 1 + n % 70;
+  static leitor_linhas um_a_um;
+  inicia_leitor_em(&leitor, fd, 0, true);
+  inicia_leitor_em(&um_a_um, fd, 0, true);
+  for (;;) {
+    long long passadas = 0;
+    while (passadas < salto && pula_linha(&um_a_um)) ++passadas;
+    FUZZ_CHECK(pula_linhas(&leitor, salto) == passadas);
+    mapa_linha mapa{};
+    const int ra = le_linha_mapeada<false>(&leitor, linha_a, &mapa);
+    const int rb = le_linha_mapeada<false>(&um_a_um, linha_b, &mapa);
+    FUZZ_CHECK(ra == rb && leitor.linhas_cortadas == um_a_um.linhas_cortadas);
+    if (ra <= 0) break;
+    FUZZ_CHECK(std::memcmp(linha_a, linha_b, static_cast<std::size_t>(ra) + 1) == 0);
   }
   return 0;
 }

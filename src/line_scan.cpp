@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -88,6 +91,69 @@ long long depois_da_proxima_linha(int fd, long long posicao, long long alcance) 
     alcance -= lidos;
   }
   return -1;
+}
+
+namespace {
+
+// The newlines among the `n` (1 to 64) bytes at `p`, bit k for byte k; the
+// blocks read reach no more than FOLGA bytes past them.
+std::uint64_t novas_linhas_em(const char* p, std::size_t n) {
+  std::uint64_t bits = 0;
+  if (n == 64) {  // a whole group: a loop of a fixed count, which the compiler unrolls
+    for (std::size_t k = 0; k < 64; k += BLOCO_CLASSIFICADO)
+      bits |= std::uint64_t{classifica_16(p + k).nova_linha} << k;
+    return bits;
+  }
+  for (std::size_t k = 0; k < n; k += BLOCO_CLASSIFICADO)
+    bits |= std::uint64_t{classifica_16(p + k).nova_linha} << k;
+  return bits & ((std::uint64_t{1} << n) - 1);
+}
+
+// Pass over, of at most `n` lines at the front of `l`'s unread bytes, those
+// whose newline the buffer holds before the cut: such a line ends at its
+// newline whatever follows it, and the reader passes over it so. Stops at
+// the first line that is not one (cut, or not read to its end yet).
+// Returns how many were passed over. A group's newlines are taken at once
+// where all of them are to be passed over: only its first can end a line
+// that reaches the cut, the others being less than 64 bytes apart.
+long long pula_linhas_inteiras(leitor_linhas* l, long long n) {
+  std::size_t inicio = l->inicio;
+  long long feitas = 0;
+  for (std::size_t g = inicio; feitas < n && g < l->fim; g += 64) {
+    std::uint64_t novas = novas_linhas_em(l->dados + g, std::min<std::size_t>(64, l->fim - g));
+    if (novas == 0) {
+      // The open line reaches the cut: pula_linha's to take, before the
+      // rest of a long line is looked at here, again for each of its pieces.
+      if (g + 64 - inicio >= CORTE) break;
+      continue;
+    }
+    if (g + static_cast<std::size_t>(std::countr_zero(novas)) - inicio >= CORTE) break;
+    const int no_grupo = conta_bits(novas);
+    if (feitas + no_grupo <= n) {
+      feitas += no_grupo;
+      inicio = g + 64 - static_cast<std::size_t>(std::countl_zero(novas));
+      continue;
+    }
+    for (; feitas < n; ++feitas) {  // the last of them within the group
+      inicio = g + static_cast<std::size_t>(std::countr_zero(novas)) + 1;
+      novas &= novas - 1;
+    }
+  }
+  l->inicio = inicio;
+  if (feitas > 0) l->em_corte = false;
+  return feitas;
+}
+
+}  // namespace
+
+long long pula_linhas(leitor_linhas* l, long long n) {
+  long long feitas = 0;
+  while (feitas < n) {
+    feitas += pula_linhas_inteiras(l, n - feitas);
+    if (feitas == n || !pula_linha(l)) break;
+    ++feitas;
+  }
+  return feitas;
 }
 
 void recarrega_leitor(leitor_linhas* l) {

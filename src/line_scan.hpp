@@ -101,6 +101,12 @@ inline int le_linha_mapeada(leitor_linhas* l, char* linha, mapa_linha* mapa);
 /// passes over nothing, at the end of the text.
 inline bool pula_linha(leitor_linhas* l);
 
+/// Pass over the next `n` lines, as `n` calls of pula_linha would, and
+/// return how many were passed over: fewer than `n` only at the end of the
+/// text. A line whose newline the buffer holds, before the cut, is passed
+/// over by its newline alone, found 64 bytes at a time.
+long long pula_linhas(leitor_linhas* l, long long n);
+
 /// Move the unread rest of `l`'s bytes to the front and read until a whole
 /// line of TAM_TEXTO bytes is there or the text ends; a short read (a pipe,
 /// a terminal) is followed by another. At the start of the text, skips a

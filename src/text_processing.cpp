@@ -973,7 +973,7 @@ void decodifica_no_texto(leitor_linhas& leitor, codigos* c) {
   long long lin = 1;                                     // the next line's number
   while (k < c->num_pares) {
     const long long alvo = c->pares[k].lin;
-    while (lin < alvo && pula_linha(&leitor)) ++lin;
+    lin += pula_linhas(&leitor, alvo - lin);
     if (lin < alvo || le_linha_mapeada<CARACTERES>(&leitor, linha, &mapa) <= 0) return;
     mapeia_como_escolhido(linha, &mapa);
     k = anota_palavras_da_linha<CARACTERES>(c, k, lin, linha, &mapa);

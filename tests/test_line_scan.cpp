@@ -270,6 +270,50 @@ TEST(PulaLinha, PassesOverTheLinesTheReaderHandsOut) {
   }
 }
 
+// Runs of lines passed over at once are those passed over one at a time:
+// two readers of the same text, one passing over `salto` lines with
+// pula_linhas and one with as many calls of pula_linha, then each reading
+// a line, agree at every step on how many were passed over, on the line
+// read, and on the cut lines counted, from a file and from pipes fed in
+// pieces of other sizes.
+TEST(PulaLinhas, PassesOverARunAsPulaLinhaDoesEachLine) {
+  const std::vector<std::string> all = texts_of_every_line_shape();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    for (const long long salto : {1LL, 2LL, 3LL, 7LL, 64LL, 1000LL}) {
+      const int fd_um = file_of(all[i]);
+      pipe_fed_in_pieces fed(all[i], static_cast<unsigned>(i + 7), 1 + (i * 7) % 300);
+      for (const int fd_muitas : {file_of(all[i]), fed.read_end()}) {
+        auto um = std::make_unique<leitor_linhas>();
+        auto muitas = std::make_unique<leitor_linhas>();
+        lseek(fd_um, 0, SEEK_SET);
+        inicia_leitor(um.get(), fd_um);
+        inicia_leitor(muitas.get(), fd_muitas);
+        char linha_um[TAM_TEXTO];
+        char linha_muitas[TAM_TEXTO];
+        mapa_linha mapa;
+        for (int passo = 0;; ++passo) {
+          long long passadas = 0;
+          while (passadas < salto && pula_linha(um.get())) ++passadas;
+          ASSERT_EQ(pula_linhas(muitas.get(), salto), passadas)
+              << "text " << i << ", every " << salto << ", step " << passo;
+          const int r = le_linha_mapeada(um.get(), linha_um, &mapa);
+          ASSERT_EQ(le_linha_mapeada(muitas.get(), linha_muitas, &mapa), r)
+              << "text " << i << ", every " << salto << ", step " << passo;
+          ASSERT_EQ(std::string(linha_muitas, static_cast<std::size_t>(std::max(r, 0))),
+                    std::string(linha_um, static_cast<std::size_t>(std::max(r, 0))))
+              << "text " << i << ", every " << salto << ", step " << passo;
+          ASSERT_EQ(muitas->linhas_cortadas, um->linhas_cortadas) << "text " << i;
+          ASSERT_EQ(muitas->em_corte, um->em_corte) << "text " << i;
+          if (r <= 0) break;
+        }
+        EXPECT_EQ(pula_linhas(muitas.get(), salto), 0) << "the end stays the end";
+        if (fd_muitas != fed.read_end()) close(fd_muitas);
+      }
+      close(fd_um);
+    }
+  }
+}
+
 // Text of every kind of UTF-8 and of what is not: letters of one to four
 // bytes, stray continuation bytes, lone lead bytes, bytes that never occur in
 // UTF-8, separators, line ends, and lines long enough to be cut, anywhere.
