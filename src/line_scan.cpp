@@ -78,8 +78,12 @@ void limita_leitor(leitor_linhas* l, long long tam) {
 
 long long depois_da_proxima_linha(int fd, long long posicao, long long alcance) {
   static char busca[TAM_LEITURA];  // the search's own: no reader's bytes are touched
+  // A line is seldom long: a few lines' bytes first, then more each time,
+  // so that a search neither copies nor touches much more than it needs.
+  std::size_t bloco = 4096;
   while (alcance > 0) {
-    const auto quer = static_cast<std::size_t>(std::min<long long>(alcance, TAM_LEITURA));
+    const auto quer = static_cast<std::size_t>(std::min(alcance, static_cast<long long>(bloco)));
+    bloco = std::min(2 * bloco, TAM_LEITURA);
     const ssize_t lidos = pread(fd, busca, quer, posicao);
     if (lidos < 0 && errno == EINTR) continue;
     if (lidos <= 0) return -1;
