@@ -99,18 +99,21 @@ long long depois_da_proxima_linha(int fd, long long posicao, long long alcance) 
 
 namespace {
 
+// The newlines of the blocks that cover the `n` (1 to 64) bytes at `p`,
+// bit k for byte k, bits past `n` included.
+[[gnu::always_inline]] inline std::uint64_t novas_linhas_dos_blocos(const char* p, std::size_t n) {
+  std::uint64_t bits = 0;
+  for (std::size_t k = 0; k < n; k += BLOCO_CLASSIFICADO)
+    bits |= std::uint64_t{classifica_16(p + k).nova_linha} << k;
+  return bits;
+}
+
 // The newlines among the `n` (1 to 64) bytes at `p`, bit k for byte k; the
 // blocks read reach no more than FOLGA bytes past them.
 std::uint64_t novas_linhas_em(const char* p, std::size_t n) {
-  std::uint64_t bits = 0;
-  if (n == 64) {  // a whole group: a loop of a fixed count, which the compiler unrolls
-    for (std::size_t k = 0; k < 64; k += BLOCO_CLASSIFICADO)
-      bits |= std::uint64_t{classifica_16(p + k).nova_linha} << k;
-    return bits;
-  }
-  for (std::size_t k = 0; k < n; k += BLOCO_CLASSIFICADO)
-    bits |= std::uint64_t{classifica_16(p + k).nova_linha} << k;
-  return bits & ((std::uint64_t{1} << n) - 1);
+  // A whole group with a count the compiler knows, so that it unrolls the loop.
+  if (n == 64) return novas_linhas_dos_blocos(p, 64);
+  return novas_linhas_dos_blocos(p, n) & ((std::uint64_t{1} << n) - 1);
 }
 
 // Pass over, of at most `n` lines at the front of `l`'s unread bytes, those
