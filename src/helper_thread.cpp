@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "spin_wait.hpp"
+
 namespace {
 
 // What the thread runs on: a scan and its system calls need little.
@@ -235,6 +237,22 @@ void espera_o_ajudante_numero(const plano_de_threads& plano, int k) {
   assert(a->ocupado && "a task to wait for");
   espera_semaforo(&a->tarefa_feita);
   a->ocupado = false;
+}
+
+void espera_o_ajudante_olhando(const plano_de_threads& plano, int voltas) {
+  assert(plano.auxiliar != nullptr && plano.auxiliar->ocupado && "a task to wait for");
+  if (plano.auxiliar == nullptr) return;
+  ajudante* a = plano.auxiliar;
+  for (int volta = 0; volta < voltas; ++volta) {
+    int valor = 0;
+    if (sem_getvalue(&a->tarefa_feita, &valor) == 0 && valor > 0 &&
+        sem_trywait(&a->tarefa_feita) == 0) {
+      a->ocupado = false;
+      return;
+    }
+    pausa_o_processador();
+  }
+  espera_o_ajudante(plano);
 }
 
 bool entrega_ao_ajudante(const plano_de_threads& plano, void (*tarefa)(void*), void* argumento) {

@@ -66,3 +66,9 @@ void espera_o_ajudante(const plano_de_threads& plano);
 bool entrega_ao_ajudante_numero(const plano_de_threads& plano, int k, void (*tarefa)(void*),
                                 void* argumento);
 void espera_o_ajudante_numero(const plano_de_threads& plano, int k);
+
+/// espera_o_ajudante for a task about to end: looks whether it has ended
+/// `voltas` times, pausing between looks, before it sleeps. For a wait
+/// shorter than a sleeping thread's wake, which takes tens of
+/// microseconds; a long wait spent looking keeps a processor busy.
+void espera_o_ajudante_olhando(const plano_de_threads& plano, int voltas);

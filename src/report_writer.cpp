@@ -44,6 +44,19 @@ struct escritor {
   sem_t vez_de_fazer[NUM_PARTES];     // the party may make its next buffer
   sem_t vez_de_escrever[NUM_PARTES];  // the party may write the buffer it made
   std::atomic<int> erro;              // the errno of the first write that failed
+  // Before this process's turn to write, a party may wait for it: set
+  // once one does, and `a_vez_veio` posted once what was kept is written
+  // (or the turn cannot come). The other party, with nothing to do until
+  // then, sleeps till that post instead of till its own turn, and then
+  // looks for its turn awake while the first writes its buffer: a wake
+  // takes longer than a look, and its own post would come when the
+  // writing is already at it.
+  std::atomic<bool> esperando_a_vez;
+  sem_t a_vez_veio;
+  // The next output is to be told its turn is near, once the first
+  // buffer after what was kept is out: by the party that wrote it, after
+  // it has handed the writing on, as telling takes a wake's time.
+  std::atomic<bool> avisar;
   bool acabou;  // the last buffer has been made: changed and read by the party making
   std::FILE* f;
   plano_de_threads plano;
@@ -63,14 +76,30 @@ escritor o_escritor;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variabl
 // thread takes tens of microseconds to wake.
 constexpr int VOLTAS_ANTES_DE_DORMIR = 1 << 14;
 
-void espera_a_vez(sem_t* s) {
-  for (int volta = 0; volta < VOLTAS_ANTES_DE_DORMIR; ++volta) {
+// Take `s` if it is posted within `voltas` looks.
+bool olha_a_vez(sem_t* s, int voltas) {
+  for (int volta = 0; volta < voltas; ++volta) {
     int valor = 0;
-    if (sem_getvalue(s, &valor) == 0 && valor > 0 && sem_trywait(s) == 0) return;
+    if (sem_getvalue(s, &valor) == 0 && valor > 0 && sem_trywait(s) == 0) return true;
     pausa_o_processador();
   }
+  return false;
+}
+
+void dorme_ate(sem_t* s) {
   while (sem_wait(s) != 0 && errno == EINTR) {
   }
+}
+
+// Wait for `s`, party's turn to make or to write.
+void espera_a_vez(escritor& e, sem_t* s) {
+  if (olha_a_vez(s, VOLTAS_ANTES_DE_DORMIR)) return;
+  if (e.esperando_a_vez.load(std::memory_order_acquire)) {
+    dorme_ate(&e.a_vez_veio);
+    sem_post(&e.a_vez_veio);  // it stays posted
+    if (olha_a_vez(s, VOLTAS_ANTES_DE_DORMIR)) return;
+  }
+  dorme_ate(s);
 }
 
 int erro_ja_visto(const escritor& e) {
@@ -216,18 +245,28 @@ std::uint64_t deslocamento_de(int fd) {
 // Wait for the turn, if this process has one to wait for, and write what
 // was kept for it; the file's offset is known from then on. `resta_a_fazer`:
 // the output goes on past the reserve, to be made in the turn, and the next
-// output is told that its turn is near (one kept whole goes out at once).
+// output is to be told that its turn is near (one kept whole goes out at
+// once). A party asleep meanwhile is woken once what was kept is out.
 void toma_a_vez(escritor& e, bool resta_a_fazer) {
   if (a_vez.fd < 0) return;
   guarda_para_a_vez(nullptr, 0);  // at least what goes before the output
-  if (!espera_a_vez_do_processo()) {
+  e.esperando_a_vez.store(true, std::memory_order_release);
+  const bool veio = espera_a_vez_do_processo();
+  if (!veio) {
     guarda_erro(e, EPIPE);
+    sem_post(&e.a_vez_veio);
   } else {
     escreve_de_fato(e, reserva, a_vez.guardados);
-    if (resta_a_fazer) avisa_a_proxima();
+    sem_post(&e.a_vez_veio);  // after the write: waking a thread takes the waker's time too
+    if (resta_a_fazer) e.avisar.store(true, std::memory_order_relaxed);
     e.posicao = deslocamento_de(e.fd);
   }
   a_vez.guardados = 0;
+}
+
+// Tell the next output its turn is near, where that waits to be done.
+void avisa_se_pedido(escritor& e) {
+  if (e.avisar.exchange(false, std::memory_order_relaxed)) avisa_a_proxima();
 }
 
 // Write `tam` bytes as escreve_de_fato does; before this process's turn,
@@ -278,7 +317,7 @@ void escreve_ate_a_fronteira(escritor& e, int i, int j, buffer_feito f) {
 // In party `i`'s turn to make: its next buffer, into `*f`, and the turn
 // handed on. False, the turn handed on, when nothing is left to make.
 bool enche_na_vez(escritor& e, int i, buffer_feito* f) {
-  espera_a_vez(&e.vez_de_fazer[i]);
+  espera_a_vez(e, &e.vez_de_fazer[i]);
   const bool resta = !e.acabou && erro_ja_visto(e) == 0;
   if (resta) *f = enche_buffer(e, i);
   sem_post(&e.vez_de_fazer[1 - i]);
@@ -287,9 +326,10 @@ bool enche_na_vez(escritor& e, int i, buffer_feito* f) {
 
 // In party `i`'s turn to write: what it made, and the turn handed on.
 void escreve_na_vez(escritor& e, int i, buffer_feito f) {
-  espera_a_vez(&e.vez_de_escrever[i]);
+  espera_a_vez(e, &e.vez_de_escrever[i]);
   escreve_ate_a_fronteira(e, i, 1 - i, f);
   sem_post(&e.vez_de_escrever[1 - i]);
+  avisa_se_pedido(e);
 }
 
 void reveza_com_o_chamador(void* arg) {
@@ -309,9 +349,11 @@ void reveza_com_a_thread(escritor& e, buffer_feito f) {
   if (entrega_ao_ajudante(e.plano, reveza_com_o_chamador, &e)) {
     escreve_na_vez(e, CHAMADOR, f);
     while (enche_na_vez(e, CHAMADOR, &f)) escreve_na_vez(e, CHAMADOR, f);
-    espera_o_ajudante(e.plano);
+    // The thread ends once it has written its last buffer, if it has one left.
+    espera_o_ajudante_olhando(e.plano, VOLTAS_ANTES_DE_DORMIR);
   } else {  // no thread to be had: all made and written here, in one buffer
     escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, f);
+    avisa_se_pedido(e);
     while (!e.acabou && erro_ja_visto(e) == 0)
       escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, enche_buffer(e, CHAMADOR));
   }
@@ -332,6 +374,9 @@ resultado escreve_saida(std::FILE* f, enche_saida enche, void* contexto,
   e.enche = enche;
   e.contexto = contexto;
   e.erro.store(0, std::memory_order_relaxed);
+  e.esperando_a_vez.store(false, std::memory_order_relaxed);
+  sem_init(&e.a_vez_veio, 0, 0);
+  e.avisar.store(false, std::memory_order_relaxed);
   if (std::fflush(f) != 0) guarda_erro(e, errno);  // what went before goes out first
   e.acabou = false;
   e.levados = 0;
@@ -345,6 +390,8 @@ resultado escreve_saida(std::FILE* f, enche_saida enche, void* contexto,
     reveza_com_a_thread(e, primeiro);
   }
   toma_a_vez(e, false);  // an output kept for its turn goes out before this returns
+  avisa_se_pedido(e);
+  sem_destroy(&e.a_vez_veio);
   const int erro = erro_ja_visto(e);
   return erro == 0 ? FEITO : resultado{ERRO_DE_ESCRITA, erro};
 }

@@ -3,7 +3,8 @@
 # Several texts on one command line against each run alone: the headings,
 # the order given and the blank lines between, for -j 1, 2, 64 and the
 # default, the first text large and the rest small so that later ones end
-# first; a missing and an unreadable text among readable ones; standard
+# first, and a large one again, made while the first is written and
+# waiting with its report's two parties for its turn; a missing and an unreadable text among readable ones; standard
 # input among named texts; -i, JSON Lines (each record naming its text),
 # -d and the pictures of -g; a
 # write error in the middle of the third text, after which nothing is
@@ -23,7 +24,7 @@ printf 'the sea\n' >one.txt
 printf 'a child\nof the universe\n' >two.txt
 : >empty.txt
 printf 'the last one\n' >last.txt
-texts="big.txt one.txt two.txt empty.txt last.txt"
+texts="big.txt one.txt big.txt two.txt empty.txt last.txt"
 
 # expected OPTIONS...: each text's run alone, with its heading, into want.
 expected() {
