@@ -243,14 +243,9 @@ void espera_o_ajudante_olhando(const plano_de_threads& plano, int voltas) {
   assert(plano.auxiliar != nullptr && plano.auxiliar->ocupado && "a task to wait for");
   if (plano.auxiliar == nullptr) return;
   ajudante* a = plano.auxiliar;
-  for (int volta = 0; volta < voltas; ++volta) {
-    int valor = 0;
-    if (sem_getvalue(&a->tarefa_feita, &valor) == 0 && valor > 0 &&
-        sem_trywait(&a->tarefa_feita) == 0) {
-      a->ocupado = false;
-      return;
-    }
-    pausa_o_processador();
+  if (olha_o_semaforo(&a->tarefa_feita, voltas)) {
+    a->ocupado = false;
+    return;
   }
   espera_o_ajudante(plano);
 }

@@ -76,16 +76,6 @@ escritor o_escritor;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variabl
 // thread takes tens of microseconds to wake.
 constexpr int VOLTAS_ANTES_DE_DORMIR = 1 << 14;
 
-// Take `s` if it is posted within `voltas` looks.
-bool olha_a_vez(sem_t* s, int voltas) {
-  for (int volta = 0; volta < voltas; ++volta) {
-    int valor = 0;
-    if (sem_getvalue(s, &valor) == 0 && valor > 0 && sem_trywait(s) == 0) return true;
-    pausa_o_processador();
-  }
-  return false;
-}
-
 void dorme_ate(sem_t* s) {
   while (sem_wait(s) != 0 && errno == EINTR) {
   }
@@ -93,11 +83,11 @@ void dorme_ate(sem_t* s) {
 
 // Wait for `s`, party's turn to make or to write.
 void espera_a_vez(escritor& e, sem_t* s) {
-  if (olha_a_vez(s, VOLTAS_ANTES_DE_DORMIR)) return;
+  if (olha_o_semaforo(s, VOLTAS_ANTES_DE_DORMIR)) return;
   if (e.esperando_a_vez.load(std::memory_order_acquire)) {
     dorme_ate(&e.a_vez_veio);
     sem_post(&e.a_vez_veio);  // it stays posted
-    if (olha_a_vez(s, VOLTAS_ANTES_DE_DORMIR)) return;
+    if (olha_o_semaforo(s, VOLTAS_ANTES_DE_DORMIR)) return;
   }
   dorme_ate(s);
 }
