@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,12 +43,6 @@ namespace {
 // for the parts of one text's index.
 ajudante os_ajudantes[MAX_AJUDANTES];  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
-// Wait for `s`, a signal's interruption waited through.
-void espera_semaforo(sem_t* s) {
-  while (sem_wait(s) != 0 && errno == EINTR) {
-  }
-}
-
 // The pages made resident at a time, between looks for a task.
 constexpr std::size_t PREPARO_DE_CADA_VEZ = std::size_t{64} * 1024;
 
@@ -79,7 +72,7 @@ void* roda_tarefas(void* arg) {
   ajudante& a = *static_cast<ajudante*>(arg);
   prepara_a_memoria(a);
   for (;;) {
-    espera_semaforo(&a.ha_tarefa);
+    espera_o_semaforo(&a.ha_tarefa);
     if (a.tarefa == nullptr) return nullptr;
     a.tarefa(a.argumento);
     sem_post(&a.tarefa_feita);
@@ -235,7 +228,7 @@ void espera_o_ajudante_numero(const plano_de_threads& plano, int k) {
   if (plano.auxiliar == nullptr) return;
   ajudante* a = plano.auxiliar + k;
   assert(a->ocupado && "a task to wait for");
-  espera_semaforo(&a->tarefa_feita);
+  espera_o_semaforo(&a->tarefa_feita);
   a->ocupado = false;
 }
 

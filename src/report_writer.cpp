@@ -76,20 +76,15 @@ escritor o_escritor;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variabl
 // thread takes tens of microseconds to wake.
 constexpr int VOLTAS_ANTES_DE_DORMIR = 1 << 14;
 
-void dorme_ate(sem_t* s) {
-  while (sem_wait(s) != 0 && errno == EINTR) {
-  }
-}
-
 // Wait for `s`, party's turn to make or to write.
 void espera_a_vez(escritor& e, sem_t* s) {
   if (olha_o_semaforo(s, VOLTAS_ANTES_DE_DORMIR)) return;
   if (e.esperando_a_vez.load(std::memory_order_acquire)) {
-    dorme_ate(&e.a_vez_veio);
+    espera_o_semaforo(&e.a_vez_veio);
     sem_post(&e.a_vez_veio);  // it stays posted
     if (olha_o_semaforo(s, VOLTAS_ANTES_DE_DORMIR)) return;
   }
-  dorme_ate(s);
+  espera_o_semaforo(s);
 }
 
 int erro_ja_visto(const escritor& e) {

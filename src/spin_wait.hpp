@@ -1,11 +1,13 @@
-// The pause of a waiting loop, and the one loop that looks for a
-// semaphore's post before sleeping on it, for the waits in which the
-// program's threads and processes look for their turn before they sleep:
-// a thread woken from sleep takes tens of microseconds to run again,
-// longer than many of their waits.
+// The pause of a waiting loop, the one loop that looks for a semaphore's
+// post before sleeping on it, and the sleep on it, for the waits in which
+// the program's threads and processes look for their turn before they
+// sleep: a thread woken from sleep takes tens of microseconds to run
+// again, longer than many of their waits.
 #pragma once
 
 #include <semaphore.h>
+
+#include <cerrno>
 
 /// Tell the processor this is a waiting loop: less power, and more for a
 /// core's other thread.
@@ -24,4 +26,11 @@ inline bool olha_o_semaforo(sem_t* s, int voltas) {
     pausa_o_processador();
   }
   return false;
+}
+
+/// Sleep until `s` is posted, and take it; a signal's interruption waited
+/// through.
+inline void espera_o_semaforo(sem_t* s) {
+  while (sem_wait(s) != 0 && errno == EINTR) {
+  }
 }
