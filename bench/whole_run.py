@@ -122,6 +122,11 @@ def every_place(prog, work):
             rss = int(open(t.name).read().split()[-1])
     left = os.listdir(tmp)
     r = t_prog / t_dd
+    # The least of each too: on a machine whose dd runs here differ by
+    # several times from one to the next, the medians of a few rounds may
+    # compare a fast run with a slow one.
+    print(f"1 GB, least of each: -i -t {min(t_progs):.2f} s, dd {min(t_dds):.2f} s: "
+          f"{min(t_progs) / min(t_dds):.2f}")
     print(f"1 GB text of about 10^8 places, -i -t: {t_prog:.2f} s for {size / 2**30:.2f} GiB, "
           f"dd {t_dd:.2f} s (medians of {PLACES_ROUNDS} rounds): {r:.2f} {'met' if r <= 1.5 else 'MISSED'} target <= 1.5; "
           f"peak resident size {rss} KiB {'met' if rss is not None and rss <= 24 * 1024 else 'MISSED'}"
@@ -388,7 +393,10 @@ def main():
     least = {k: min(v) for k, v in times.items()}
     print(f"least of each: indexador / dd from /dev/zero = {least['prog10'] / least['zero10']:.2f} "
           f"on 10 MB, {least['progbig'] / least['zerobig']:.2f} on {big} MB; "
-          f"{big} MB / 10 MB = {least['progbig'] / least['prog10']:.2f}")
+          f"{big} MB / 10 MB = {least['progbig'] / least['prog10']:.2f}; "
+          f"64 texts / dd = {least['many64'] / least['zeromany64']:.2f}; "
+          f"-i -t / -i = {least['indexevery10'] / least['index10']:.2f}; "
+          f"-i / cat = {least['indexbig'] / least['catbig']:.2f} on {big} MB")
     if not have_time:
         print("peak resident size: not measured (needs GNU time, Debian package 'time')")
     # With the address layout randomized, identical runs differ by up to
