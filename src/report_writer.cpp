@@ -45,12 +45,14 @@ struct escritor {
   sem_t vez_de_escrever[NUM_PARTES];  // the party may write the buffer it made
   std::atomic<int> erro;              // the errno of the first write that failed
   // Before this process's turn to write, a party may wait for it: set
-  // once one does, and `a_vez_veio` posted once what was kept is written
+  // while one does, and `a_vez_veio` posted once what was kept is written
   // (or the turn cannot come). The other party, with nothing to do until
   // then, sleeps till that post instead of till its own turn, and then
   // looks for its turn awake while the first writes its buffer: a wake
   // takes longer than a look, and its own post would come when the
-  // writing is already at it.
+  // writing is already at it. Cleared after the post, which stays: a
+  // party that saw it set finds the post, and the waits after the turn
+  // look once before they sleep.
   std::atomic<bool> esperando_a_vez;
   sem_t a_vez_veio;
   // The next output is to be told its turn is near, once the first
@@ -246,6 +248,7 @@ void toma_a_vez(escritor& e, bool resta_a_fazer) {
     if (resta_a_fazer) e.avisar.store(true, std::memory_order_relaxed);
     e.posicao = deslocamento_de(e.fd);
   }
+  e.esperando_a_vez.store(false, std::memory_order_release);
   a_vez.guardados = 0;
 }
 

@@ -4,10 +4,10 @@
 # the order given and the blank lines between, for -j 1, 2, 64 and the
 # default, the first text large and the rest small so that later ones end
 # first, and a large one again, made while the first is written and
-# waiting with its report's two parties for its turn; a missing and an unreadable text among readable ones; standard
-# input among named texts; -i, JSON Lines (each record naming its text),
-# -d and the pictures of -g; a
-# write error in the middle of the third text, after which nothing is
+# waiting with its report's two parties for its turn; a missing and an
+# unreadable text among readable ones; standard input among named texts;
+# -i, JSON Lines (each record naming its text), -d and the pictures of -g;
+# a write error in the middle of the third text, after which nothing is
 # written.
 set -eu
 prog=$1 work=$2
