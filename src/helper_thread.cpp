@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +34,8 @@ struct ajudante {
   cpu_set_t cpus_do_chamador;   // the one it was on
   bool separados;               // the sets above are made
   bool chamador_fixado;         // the caller runs on its one alone
-  memoria_a_preparar preparar;  // made resident until the first task: page-aligned, or empty
+  memoria_a_preparar preparar;  // made resident while no task waits: page-aligned, or empty
+  std::atomic<int> criacao;     // whether its thread started: CRIANDO until that is decided
   alignas(4096) unsigned char pilha[TAM_PILHA];
 };
 
@@ -42,6 +44,29 @@ namespace {
 // The helpers: the first is the run's one helper; the others start only
 // for the parts of one text's index.
 ajudante os_ajudantes[MAX_AJUDANTES];  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
+// Where a helper's thread stands: being started, started, or never to be.
+constexpr int CRIANDO = 0;
+constexpr int CRIADO = 1;
+constexpr int NAO_CRIADO = 2;
+
+// The helpers the last one starts, from its own thread, before it takes
+// its first task, while the caller goes on: each takes tens of
+// microseconds to start, and the system starts them one at a time whoever
+// asks, so the caller would wait for them all.
+struct ajudantes_a_iniciar {
+  const ajudante* por;  // the one that starts them, or null
+  int de;               // from this one
+  int ate;              // to this one, not included
+};
+ajudantes_a_iniciar a_iniciar;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
+// Whether the memory the helpers make resident is being filled: then they
+// make no more of it resident between tasks.
+std::atomic<bool> memoria_preparada_em_uso{false};  // NOLINT: the run's
+
+// For the tests: the threads that may still start, or -1 for any number.
+std::atomic<int> threads_que_podem_iniciar{-1};  // NOLINT: set only by the tests
 
 // The pages made resident at a time, between looks for a task.
 constexpr std::size_t PREPARO_DE_CADA_VEZ = std::size_t{64} * 1024;
@@ -54,24 +79,32 @@ bool tem_tarefa_a_espera(ajudante& a) {
 
 // Make the pages of `a`'s share of memory resident, writable, their bytes
 // as they are: the kernel zeroes a page on its first touch, and doing it
-// here takes that time off whoever fills it. Only while no task waits: a
+// here takes that time off whoever fills it. Only while no task waits. A
 // page left is touched by its filling, as it would be anyway. A system
 // that cannot leaves every page to that touch.
 void prepara_a_memoria(ajudante& a) {
-  char* p = static_cast<char*>(a.preparar.inicio);
-  std::size_t resta = a.preparar.tam;
-  while (resta > 0 && !tem_tarefa_a_espera(a)) {
-    const std::size_t n = std::min(resta, PREPARO_DE_CADA_VEZ);
-    if (madvise(p, n, MADV_POPULATE_WRITE) != 0) return;
-    p += n;
-    resta -= n;
+  memoria_a_preparar& m = a.preparar;
+  while (m.tam > 0 && !tem_tarefa_a_espera(a)) {
+    const std::size_t n = std::min(m.tam, PREPARO_DE_CADA_VEZ);
+    if (madvise(m.inicio, n, MADV_POPULATE_WRITE) != 0) {
+      m.tam = 0;
+      return;
+    }
+    m.inicio = static_cast<char*>(m.inicio) + n;
+    m.tam -= n;
   }
 }
 
+void inicia_os_outros();
+
 void* roda_tarefas(void* arg) {
   ajudante& a = *static_cast<ajudante*>(arg);
-  prepara_a_memoria(a);
-  for (;;) {
+  if (&a == a_iniciar.por) inicia_os_outros();
+  // Before the first task, and between tasks until the memory is in use: a
+  // helper given a task at once (a part of the index) makes it resident
+  // once that is done, for what follows (the listing of every place).
+  for (bool primeira = true;; primeira = false) {
+    if (primeira || !memoria_preparada_em_uso.load(std::memory_order_relaxed)) prepara_a_memoria(a);
     espera_o_semaforo(&a.ha_tarefa);
     if (a.tarefa == nullptr) return nullptr;
     a.tarefa(a.argumento);
@@ -102,6 +135,14 @@ bool separa_processadores(ajudante& a) {
 // Start the thread, made where it is to run: made anywhere, it is often
 // put on the caller's processor, and waits there milliseconds to be moved.
 bool cria_thread(ajudante& a) {
+  int podem = threads_que_podem_iniciar.load(std::memory_order_relaxed);
+  while (podem >= 0 && !threads_que_podem_iniciar.compare_exchange_weak(
+                           podem, podem - 1, std::memory_order_relaxed)) {
+  }
+  if (podem == 0) {
+    threads_que_podem_iniciar.store(0, std::memory_order_relaxed);
+    return false;
+  }
   pthread_attr_t atributos;
   if (pthread_attr_init(&atributos) != 0) return false;
   const bool ok =
@@ -150,15 +191,43 @@ memoria_a_preparar parte_a_preparar(memoria_a_preparar m, int k, int n) {
   return {de + primeira * tam_pagina, (fim - primeira) * tam_pagina};
 }
 
-// Start helper `h`; false where its thread cannot be had.
-bool inicia_ajudante(ajudante& h) {
+// Make helper `h` ready to be handed tasks before its thread starts: a
+// task handed over meanwhile waits for it.
+void prepara_ajudante(ajudante& h) {
   h.ocupado = false;
   sem_init(&h.ha_tarefa, 0, 0);
   sem_init(&h.tarefa_feita, 0, 0);
-  if (cria_thread(h)) return true;
+  h.criacao.store(CRIANDO, std::memory_order_relaxed);
+}
+
+// Start the thread of helper `h`, made ready, and tell whoever waits for
+// that whether it started; returns that. Its semaphores stay until the
+// plan ends, whether it started or not: a task may have been handed over.
+bool inicia_ajudante(ajudante& h) {
+  const bool criado = cria_thread(h);
+  h.criacao.store(criado ? CRIADO : NAO_CRIADO, std::memory_order_release);
+  return criado;
+}
+
+void desfaz_ajudante(ajudante& h) {
   sem_destroy(&h.ha_tarefa);
   sem_destroy(&h.tarefa_feita);
-  return false;
+}
+
+// Whether helper `h` has its thread, once that is decided: a start takes
+// tens of microseconds, too short a wait to sleep for.
+bool foi_criado(ajudante& h) {
+  int c = h.criacao.load(std::memory_order_acquire);
+  while (c == CRIANDO) {
+    pausa_o_processador();
+    c = h.criacao.load(std::memory_order_acquire);
+  }
+  return c == CRIADO;
+}
+
+// Start the helpers of a_iniciar, made ready, each in turn.
+void inicia_os_outros() {
+  for (int k = a_iniciar.de; k < a_iniciar.ate; ++k) inicia_ajudante(os_ajudantes[k]);
 }
 
 // Tell helper `h`, idle, to end.
@@ -171,13 +240,12 @@ void pede_o_fim(ajudante& h) {
 // Wait for helper `h`, told to end, to have ended.
 void espera_o_fim(ajudante& h) {
   pthread_join(h.thread, nullptr);
-  sem_destroy(&h.ha_tarefa);
-  sem_destroy(&h.tarefa_feita);
 }
 
 }  // namespace
 
-plano_de_threads planeja_threads(int ajudantes, memoria_a_preparar preparar, int preparadores) {
+plano_de_threads planeja_threads(int ajudantes, memoria_a_preparar preparar, int preparadores,
+                                 int imediatos) {
   ajudante& a = os_ajudantes[0];
   if (!separa_processadores(a)) return UM_PROCESSADOR;
   int n = 1;
@@ -186,27 +254,41 @@ plano_de_threads planeja_threads(int ajudantes, memoria_a_preparar preparar, int
   }
   // Several: each on a processor of its own, the caller's not among them.
   const cpu_set_t outros = a.cpus_do_ajudante;
-  int iniciados = 0;
+  memoria_preparada_em_uso.store(false, std::memory_order_relaxed);
   for (int k = 0; k < n; ++k) {
     ajudante& h = os_ajudantes[k];
     if (k > 0) h.separados = true;
     if (n > 1) h.cpus_do_ajudante = so_o_processador(outros, k);
     h.preparar = parte_a_preparar(preparar, k, std::min(n, preparadores));
-    if (!inicia_ajudante(h)) break;
-    ++iniciados;
+    prepara_ajudante(h);
   }
-  if (iniciados == 0) return UM_PROCESSADOR;
+  // The first now: without it, none. Then the others asked for at once,
+  // and the last, which starts the rest while the caller goes on.
+  const int agora = std::clamp(imediatos, 1, n);
+  ajudante& ultimo = os_ajudantes[n - 1];
+  a_iniciar = agora < n - 1 ? ajudantes_a_iniciar{&ultimo, agora, n - 1}
+                            : ajudantes_a_iniciar{nullptr, 0, 0};
+  if (!inicia_ajudante(a)) {
+    for (int k = 0; k < n; ++k) desfaz_ajudante(os_ajudantes[k]);
+    return UM_PROCESSADOR;
+  }
+  for (int k = 1; k < agora; ++k) inicia_ajudante(os_ajudantes[k]);
+  if (agora < n && !inicia_ajudante(ultimo)) inicia_os_outros();  // here, then
   if (a.separados)
     a.chamador_fixado = sched_setaffinity(0, sizeof a.cpus_do_chamador, &a.cpus_do_chamador) == 0;
-  return {&a, iniciados};
+  return {&a, n};
 }
 
 void encerra_threads(plano_de_threads plano) {
   ajudante* a = plano.auxiliar;
   if (a == nullptr) return;
   // All told first, so that they end side by side rather than in turn.
-  for (int k = 0; k < plano.num_auxiliares; ++k) pede_o_fim(a[k]);
-  for (int k = 0; k < plano.num_auxiliares; ++k) espera_o_fim(a[k]);
+  for (int k = 0; k < plano.num_auxiliares; ++k)
+    if (foi_criado(a[k])) pede_o_fim(a[k]);
+  for (int k = 0; k < plano.num_auxiliares; ++k) {
+    if (foi_criado(a[k])) espera_o_fim(a[k]);
+    desfaz_ajudante(a[k]);
+  }
   if (a->chamador_fixado) sched_setaffinity(0, sizeof a->cpus_do_programa, &a->cpus_do_programa);
   a->chamador_fixado = false;
 }
@@ -215,6 +297,20 @@ bool entrega_ao_ajudante_numero(const plano_de_threads& plano, int k, void (*tar
                                 void* argumento) {
   if (plano.auxiliar == nullptr || k < 0 || k >= plano.num_auxiliares) return false;
   ajudante* a = plano.auxiliar + k;
+  if (!foi_criado(*a)) return false;
+  assert(!a->ocupado && "one task at a time on the helper thread");
+  a->ocupado = true;
+  a->tarefa = tarefa;
+  a->argumento = argumento;
+  sem_post(&a->ha_tarefa);
+  return true;
+}
+
+bool entrega_sem_esperar_o_inicio(const plano_de_threads& plano, int k, void (*tarefa)(void*),
+                                  void* argumento) {
+  if (plano.auxiliar == nullptr || k < 0 || k >= plano.num_auxiliares) return false;
+  ajudante* a = plano.auxiliar + k;
+  if (a->criacao.load(std::memory_order_acquire) == NAO_CRIADO) return false;
   assert(!a->ocupado && "one task at a time on the helper thread");
   a->ocupado = true;
   a->tarefa = tarefa;
@@ -228,7 +324,11 @@ void espera_o_ajudante_numero(const plano_de_threads& plano, int k) {
   if (plano.auxiliar == nullptr) return;
   ajudante* a = plano.auxiliar + k;
   assert(a->ocupado && "a task to wait for");
-  espera_o_semaforo(&a->tarefa_feita);
+  if (foi_criado(*a)) {
+    espera_o_semaforo(&a->tarefa_feita);
+  } else {
+    a->tarefa(a->argumento);  // handed over before its thread failed to start: done here
+  }
   a->ocupado = false;
 }
 
@@ -249,4 +349,12 @@ bool entrega_ao_ajudante(const plano_de_threads& plano, void (*tarefa)(void*), v
 
 void espera_o_ajudante(const plano_de_threads& plano) {
   espera_o_ajudante_numero(plano, 0);
+}
+
+void usa_a_memoria_preparada() {
+  memoria_preparada_em_uso.store(true, std::memory_order_relaxed);
+}
+
+void limita_threads_iniciadas(int n) {
+  threads_que_podem_iniciar.store(n, std::memory_order_relaxed);
 }

@@ -252,8 +252,8 @@ void entrega_as_partes(partes_do_indice* p, int fd, int primeira, int primeiro_a
   int k = primeira;
   for (; k < p->n; ++k) {
     prepara_a_parte(p, fd, k, k + 1, palavras);
-    if (!entrega_ao_ajudante_numero(plano, primeiro_ajudante + k - primeira, varre.ao_lado,
-                                    &p->partes[k])) {
+    if (!entrega_sem_esperar_o_inicio(plano, primeiro_ajudante + k - primeira, varre.ao_lado,
+                                      &p->partes[k])) {
       break;
     }
   }

@@ -361,6 +361,7 @@ resultado escreve_saida(std::FILE* f, enche_saida enche, void* contexto,
   e.fd = fileno(f);
   e.enche = enche;
   e.contexto = contexto;
+  usa_a_memoria_preparada();
   e.erro.store(0, std::memory_order_relaxed);
   e.esperando_a_vez.store(false, std::memory_order_relaxed);
   sem_init(&e.a_vez_veio, 0, 0);

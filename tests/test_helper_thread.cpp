@@ -1,8 +1,9 @@
 // Tests of the run's plan of processors: a task handed to the helper runs
 // beside the caller and is waited for; one processor gives no helper; the
 // caller gets its processors back; the memory the helpers make resident
-// keeps the bytes the caller writes meanwhile; two tasks at once are a
-// fault that a debug build stops.
+// keeps the bytes the caller writes meanwhile; helpers whose threads fail
+// to start take no task, or have theirs done by whoever waits for it; two
+// tasks at once are a fault that a debug build stops.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
@@ -136,6 +137,55 @@ TEST(PlanejaThreads, HelpersWaitingForATaskMakeEveryPageResident) {
     run_a_task_on_each(plano);
     encerra_threads(plano);
   }
+}
+
+// Every helper but the first started by a thread of its own: where only
+// `started` helpers' threads can start, a task handed to one that never started
+// either is refused or, handed over without waiting, is done once by its
+// wait, on the caller; the others run on their helpers, and the plan ends.
+TEST(PlanejaThreads, HelpersThatFailToStartLoseNoTask) {
+  const cpu_set_t now = affinity_now();
+  if (CPU_COUNT(&now) < 4) GTEST_SKIP() << "fewer than four processors: too few helpers";
+  for (const int started : {1, 2, 3}) {
+    SCOPED_TRACE(started);
+    limita_threads_iniciadas(started);
+    const plano_de_threads plano = planeja_threads(3);
+    ASSERT_EQ(plano.num_auxiliares, 3);
+    task_seen seen[3];
+    bool handed[3] = {};
+    for (int k = 0; k < 3; ++k) {
+      handed[k] = k == 2 ? entrega_ao_ajudante_numero(plano, k, note_the_run, &seen[k])
+                         : entrega_sem_esperar_o_inicio(plano, k, note_the_run, &seen[k]);
+    }
+    for (int k = 0; k < 3; ++k) {
+      if (handed[k]) espera_o_ajudante_numero(plano, k);
+    }
+    // The first starts first, then the last, which starts the others.
+    EXPECT_TRUE(handed[0]);
+    EXPECT_EQ(handed[2], started >= 2);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(seen[k].runs.load(), handed[k] ? 1 : 0) << "helper " << k;
+    }
+    EXPECT_FALSE(pthread_equal(seen[0].thread, pthread_self()));
+    if (handed[1]) {
+      EXPECT_EQ(pthread_equal(seen[1].thread, pthread_self()) != 0, started < 3);
+    }
+    encerra_threads(plano);
+    limita_threads_iniciadas(-1);
+  }
+}
+
+TEST(PlanejaThreads, NoThreadGivesOneProcessor) {
+  const cpu_set_t now = affinity_now();
+  if (CPU_COUNT(&now) < 2) GTEST_SKIP() << "a single processor: no helper to plan";
+  limita_threads_iniciadas(0);
+  const plano_de_threads plano = planeja_threads(3);
+  limita_threads_iniciadas(-1);
+  EXPECT_EQ(plano.auxiliar, nullptr);
+  EXPECT_EQ(plano.num_auxiliares, 0);
+  task_seen seen;
+  EXPECT_FALSE(entrega_sem_esperar_o_inicio(plano, 0, note_the_run, &seen));
+  encerra_threads(plano);
 }
 
 #ifndef NDEBUG
