@@ -271,11 +271,12 @@ plano_de_threads planeja_a_corrida(const entradas& e, const opcoes& op,
   // listing of every place, all the index's parts' helpers, each as it
   // waits for its part.
   const bool saida_longa = (!op.so_indice || op.todas) && pode_ser_longo(e.texto);
-  // The report's helpers start at once; those for the index's parts as
-  // the caller goes on.
+  // Beside a report every helper starts at once, as the report hands its
+  // tasks out as it begins; for the index alone the parts' helpers start
+  // from the last one while the caller cuts the text.
   return planeja_threads(std::max(1, std::min(ajudantes, maximo)),
                          saida_longa ? buffers_da_saida() : memoria_a_preparar{nullptr, 0},
-                         op.so_indice ? MAX_AJUDANTES : 1, do_relatorio);
+                         op.so_indice ? MAX_AJUDANTES : 1, op.so_indice ? 1 : MAX_AJUDANTES);
 }
 
 // The most bytes one line of a text takes: the cut and the newline that
