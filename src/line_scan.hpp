@@ -38,8 +38,11 @@ struct leitor_linhas {
   /// times it was cut, and whether the last line handed out was cut.
   long long linhas_cortadas;
   bool em_corte;
-  /// The bytes read; FOLGA zero bytes follow the last of them.
-  char dados[TAM_LEITURA + FOLGA];
+  /// The bytes read; FOLGA zero bytes follow the last of them. On a cache
+  /// line of their own: left where the fields above end, a byte past one,
+  /// where a build happened to lay the reader out moved a whole report's
+  /// time by a tenth or more.
+  alignas(64) char dados[TAM_LEITURA + FOLGA];
 };
 
 /// Where the words of one line's text are, as bitmaps of its bytes, and a
