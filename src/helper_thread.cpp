@@ -293,11 +293,16 @@ void encerra_threads(plano_de_threads plano) {
   a->chamador_fixado = false;
 }
 
-bool entrega_ao_ajudante_numero(const plano_de_threads& plano, int k, void (*tarefa)(void*),
-                                void* argumento) {
+namespace {
+
+// Hand `tarefa(argumento)` to helper `k` of `plano`, where it has one and,
+// with `espera_o_inicio`, once its thread has started; false where not.
+bool entrega(const plano_de_threads& plano, int k, void (*tarefa)(void*), void* argumento,
+             bool espera_o_inicio) {
   if (plano.auxiliar == nullptr || k < 0 || k >= plano.num_auxiliares) return false;
   ajudante* a = plano.auxiliar + k;
-  if (!foi_criado(*a)) return false;
+  if (espera_o_inicio ? !foi_criado(*a) : a->criacao.load(std::memory_order_acquire) == NAO_CRIADO)
+    return false;
   assert(!a->ocupado && "one task at a time on the helper thread");
   a->ocupado = true;
   a->tarefa = tarefa;
@@ -306,17 +311,16 @@ bool entrega_ao_ajudante_numero(const plano_de_threads& plano, int k, void (*tar
   return true;
 }
 
+}  // namespace
+
+bool entrega_ao_ajudante_numero(const plano_de_threads& plano, int k, void (*tarefa)(void*),
+                                void* argumento) {
+  return entrega(plano, k, tarefa, argumento, true);
+}
+
 bool entrega_sem_esperar_o_inicio(const plano_de_threads& plano, int k, void (*tarefa)(void*),
                                   void* argumento) {
-  if (plano.auxiliar == nullptr || k < 0 || k >= plano.num_auxiliares) return false;
-  ajudante* a = plano.auxiliar + k;
-  if (a->criacao.load(std::memory_order_acquire) == NAO_CRIADO) return false;
-  assert(!a->ocupado && "one task at a time on the helper thread");
-  a->ocupado = true;
-  a->tarefa = tarefa;
-  a->argumento = argumento;
-  sem_post(&a->ha_tarefa);
-  return true;
+  return entrega(plano, k, tarefa, argumento, false);
 }
 
 void espera_o_ajudante_numero(const plano_de_threads& plano, int k) {
