@@ -132,17 +132,20 @@ bool separa_processadores(ajudante& a) {
   return true;
 }
 
+// Whether one more thread may start where the tests limit them: counted
+// off the limit where one is set.
+bool pode_iniciar_outra() {
+  int podem = threads_que_podem_iniciar.load(std::memory_order_relaxed);
+  while (podem > 0 && !threads_que_podem_iniciar.compare_exchange_weak(podem, podem - 1,
+                                                                       std::memory_order_relaxed)) {
+  }
+  return podem != 0;
+}
+
 // Start the thread, made where it is to run: made anywhere, it is often
 // put on the caller's processor, and waits there milliseconds to be moved.
 bool cria_thread(ajudante& a) {
-  int podem = threads_que_podem_iniciar.load(std::memory_order_relaxed);
-  while (podem >= 0 && !threads_que_podem_iniciar.compare_exchange_weak(
-                           podem, podem - 1, std::memory_order_relaxed)) {
-  }
-  if (podem == 0) {
-    threads_que_podem_iniciar.store(0, std::memory_order_relaxed);
-    return false;
-  }
+  if (!pode_iniciar_outra()) return false;
   pthread_attr_t atributos;
   if (pthread_attr_init(&atributos) != 0) return false;
   const bool ok =

@@ -47,10 +47,11 @@ struct memoria_a_preparar {
 /// the other instead of side by side. Where `preparar` has bytes, the
 /// first `preparadores` helpers make its pages resident while no task
 /// waits for them (before their first, and between tasks until
-/// usa_a_memoria_preparada), none of its bytes changed (where the system can: otherwise
-/// the first touch does), each a share the smaller the later it started,
-/// as it waits the less for that task: a page never touched costs the one
-/// who first touches it microseconds. Called once, by the top of the run.
+/// usa_a_memoria_preparada), none of its bytes changed (where the system
+/// can: otherwise the first touch does), each a share the smaller the
+/// later it started, as it waits the less for its first task: a page never
+/// touched costs the one who first touches it microseconds. Called once,
+/// by the top of the run.
 plano_de_threads planeja_threads(int ajudantes = 1, memoria_a_preparar preparar = {nullptr, 0},
                                  int preparadores = 1, int imediatos = 1);
 
