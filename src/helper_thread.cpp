@@ -50,14 +50,14 @@ constexpr int CRIANDO = 0;
 constexpr int CRIADO = 1;
 constexpr int NAO_CRIADO = 2;
 
-// The helpers the last one starts, from its own thread, before it takes
-// its first task, while the caller goes on: each takes tens of
-// microseconds to start, and the system starts them one at a time whoever
-// asks, so the caller would wait for them all.
+// The helpers the last one, helper `ate`, starts from its own thread
+// before it takes its first task, while the caller goes on: each takes
+// tens of microseconds to start, and the system starts them one at a time
+// whoever asks, so the caller would wait for them all. None where `de` is
+// not below `ate`.
 struct ajudantes_a_iniciar {
-  const ajudante* por;  // the one that starts them, or null
-  int de;               // from this one
-  int ate;              // to this one, not included
+  int de;   // from this one
+  int ate;  // to this one, not included
 };
 ajudantes_a_iniciar a_iniciar;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
@@ -99,7 +99,7 @@ void inicia_os_outros();
 
 void* roda_tarefas(void* arg) {
   ajudante& a = *static_cast<ajudante*>(arg);
-  if (&a == a_iniciar.por) inicia_os_outros();
+  if (a_iniciar.de < a_iniciar.ate && &a == &os_ajudantes[a_iniciar.ate]) inicia_os_outros();
   // Before the first task, and between tasks until the memory is in use: a
   // helper given a task at once (a part of the index) makes it resident
   // once that is done, for what follows (the listing of every place).
@@ -269,8 +269,7 @@ plano_de_threads planeja_threads(int ajudantes, memoria_a_preparar preparar, int
   // and the last, which starts the rest while the caller goes on.
   const int agora = std::clamp(imediatos, 1, n);
   ajudante& ultimo = os_ajudantes[n - 1];
-  a_iniciar = agora < n - 1 ? ajudantes_a_iniciar{&ultimo, agora, n - 1}
-                            : ajudantes_a_iniciar{nullptr, 0, 0};
+  a_iniciar = {agora, n - 1};
   if (!inicia_ajudante(a)) {
     for (int k = 0; k < n; ++k) desfaz_ajudante(os_ajudantes[k]);
     return UM_PROCESSADOR;

@@ -139,10 +139,11 @@ TEST(PlanejaThreads, HelpersWaitingForATaskMakeEveryPageResident) {
   }
 }
 
-// Every helper but the first started by a thread of its own: where only
-// `started` helpers' threads can start, a task handed to one that never started
-// either is refused or, handed over without waiting, is done once by its
-// wait, on the caller; the others run on their helpers, and the plan ends.
+// The first helper started at once, then the last, which starts the one
+// between: where only `started` helpers' threads can start, a task handed
+// to one that never started either is refused or, handed over without
+// waiting, is done once by its wait, on the caller; the others run on their
+// helpers, and the plan ends.
 TEST(PlanejaThreads, HelpersThatFailToStartLoseNoTask) {
   const cpu_set_t now = affinity_now();
   if (CPU_COUNT(&now) < 4) GTEST_SKIP() << "fewer than four processors: too few helpers";
