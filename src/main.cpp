@@ -483,6 +483,19 @@ int cabecalho_do_texto(int k, const char** pedacos, void* contexto) {
   return 3;
 }
 
+// Whether text k's output is long: a report (or the records of --json) of
+// a text that pode_ser_longo, by its name, before its process opens it. A
+// name that cannot be looked at is no long text: its run ends at once.
+bool texto_longo(int k, void* contexto) {
+  const varios_textos& v = *static_cast<varios_textos*>(contexto);
+  if (v.op->so_indice || v.op->num_codigos > 0) return false;
+  const char* nome = v.op->textos[k];
+  if (eh_entrada_padrao(nome)) return pode_ser_longo(STDIN_FILENO);
+  struct stat st = {};
+  if (stat(nome, &st) != 0) return false;
+  return !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) >= TAM_SAIDA;
+}
+
 // Several texts: the words (or the codes of -d) read once, then each text
 // made in a process of its own, as many at once as -j says or the program
 // has processors, the outputs in the order given. Returns the exit status.
@@ -509,7 +522,8 @@ int faz_varios_textos(const opcoes& op) {
   v.com_ajudante =
       juntos > 1 && (!op.so_indice || 2 * std::min(juntos, op.num_textos) <= processadores);
   v.processadores_por_texto = std::max(1, processadores / std::min(juntos, op.num_textos));
-  const int status = faz_os_textos(op.num_textos, juntos, faz_o_texto, &v, cabecalho_do_texto);
+  const int status =
+      faz_os_textos(op.num_textos, juntos, faz_o_texto, &v, {cabecalho_do_texto, texto_longo});
   return fecha_saida(0) != 0 ? 1 : status;
 }
 

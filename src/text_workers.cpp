@@ -35,7 +35,7 @@ struct lote {
   int juntos;
   faz_um_texto faz;
   void* contexto;
-  int (*antes)(int, const char**, void*);
+  sobre_os_textos sobre;
   int primeiro_vivo;   // the first text whose process has not been waited for
   int proximo;         // the next text to start
   int vez_do_proximo;  // the end the next text's turn comes through, for its process
@@ -61,7 +61,7 @@ constexpr int MAX_PEDACOS = 8;
     if (de(l, j).proxima_vez >= 0) close(de(l, j).proxima_vez);
   }
   const char* pedacos[MAX_PEDACOS];
-  const int n = l.antes(k, pedacos, l.contexto);
+  const int n = l.sobre.antes(k, pedacos, l.contexto);
   espera_a_vez_de_escrever(vez, l.avisa ? proxima : -1, pedacos, n);
   const int status = l.faz(k, l.contexto);
   if (status == SAIDA_PERDIDA || !passa_a_vez(proxima)) _exit(SAIDA_PERDIDA);
@@ -117,11 +117,20 @@ void para_todos(lote& l) {
   }
 }
 
+// Whether the next text may start now, with the texts before it still
+// going: fewer than may be made at once, or than may go beside a long one.
+bool cabe_o_proximo(const lote& l) {
+  const int indo = l.proximo - l.primeiro_vivo;
+  if (indo >= l.juntos) return false;
+  return indo < JUNTOS_COM_UM_LONGO || l.sobre.longo == nullptr ||
+         !l.sobre.longo(l.proximo, l.contexto);
+}
+
 // Start as many texts as may be made at once. Where no process can be
 // made and none is running, the text is told of and passed over, its
 // turn given on, its status 1 into `*status`.
 void inicia_os_que_cabem(lote& l, int* status) {
-  while (l.proximo < l.num && l.proximo - l.primeiro_vivo < l.juntos) {
+  while (l.proximo < l.num && cabe_o_proximo(l)) {
     if (inicia(l, l.proximo)) {
       ++l.proximo;
     } else if (l.proximo == l.primeiro_vivo) {
@@ -185,8 +194,8 @@ int processadores_do_programa() {
 }
 
 int faz_os_textos(int num, int juntos, faz_um_texto faz, void* contexto,
-                  int (*antes)(int k, const char** pedacos, void* contexto)) {
-  lote l = {num, std::clamp(juntos, 1, MAX_TAREFAS), faz, contexto, antes, 0, 0,
+                  const sobre_os_textos& sobre) {
+  lote l = {num, std::clamp(juntos, 1, MAX_TAREFAS), faz, contexto, sobre, 0, 0,
             -1,  processadores_do_programa() >= 3};
   int primeira[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, primeira) != 0) {

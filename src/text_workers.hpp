@@ -18,14 +18,30 @@ inline constexpr int SAIDA_PERDIDA = 3;
 /// The processors the program may use (its affinity), at least 1.
 int processadores_do_programa();
 
+/// How many texts may be going at once where the later one is long: the
+/// one being written and the next.
+inline constexpr int JUNTOS_COM_UM_LONGO = 2;
+
+/// What the run of the texts is told of them: text k's heading, the
+/// `num` pieces `antes(k, pedacos, contexto)` gives, and whether its output
+/// is long, `longo(k, contexto)`: one that goes on past what its process
+/// may keep before its turn (no function: none is).
+struct sobre_os_textos {
+  int (*antes)(int k, const char** pedacos, void* contexto);
+  bool (*longo)(int k, void* contexto);
+};
+
 /// Make the `num` texts (1 or more), each by `faz(k, contexto)` in a
 /// process of its own, at most `juntos` at once; text k's first write to
 /// standard output waits until every text before it has ended, and is
-/// preceded by the `num_antes` texts `antes(k, ...)` gives (its heading),
-/// written at its turn. The processes start as the earlier ones end, in
-/// order. Returns the exit status: 0 when every text gave 0, 1 otherwise.
-/// Once a text's output is lost, no later text writes, the processes still
+/// preceded by its heading (`sobre.antes`), written at its turn. The
+/// processes start as the earlier ones end, in order; a long text's only
+/// once fewer than JUNTOS_COM_UM_LONGO texts before it are still going:
+/// started earlier, it would only wait with its first bytes made, and the
+/// processes waiting so slowed the one writing down by a tenth and more.
+/// Returns the exit status: 0 when every text gave 0, 1 otherwise. Once a
+/// text's output is lost, no later text writes, the processes still
 /// running are stopped, and 1 is returned; a text's process ended by
 /// SIGPIPE ends this one the same way.
 int faz_os_textos(int num, int juntos, faz_um_texto faz, void* contexto,
-                  int (*antes)(int k, const char** pedacos, void* contexto));
+                  const sobre_os_textos& sobre);
