@@ -60,6 +60,11 @@ struct escritor {
   // it has handed the writing on, as telling takes a wake's time.
   std::atomic<bool> avisar;
   bool acabou;  // the last buffer has been made: changed and read by the party making
+  // Before the turn, what is made is kept in the reserve only where it is
+  // one buffer or less: a longer output's buffers wait for the turn where
+  // they are, each in the cache of the party that made it, and go out
+  // from there, not from the reserve's copy.
+  bool guarda;
   std::FILE* f;
   plano_de_threads plano;
   int fd;  // f's descriptor, or -1: the stream's buffer is empty while the output goes out
@@ -122,14 +127,15 @@ void escreve_de_fato(escritor& e, const char* dados, std::size_t tam) {
 }
 
 // A process that makes one of several texts writes only in its turn, and
-// keeps what it makes before the turn comes in a reserve of this size, so
-// that texts are made while the one before is written: it is written in
-// one piece when the turn comes; past it, the making waits for the turn.
-// Small: an index, or the start of a report, whose rest is made in the
-// turn, each buffer written from the cache that holds it. Every page of a
-// reserve is memory its process touches anew, and a whole report kept
-// there goes out from memory no cache holds any longer: both cost more
-// than making it in the turn.
+// keeps its outputs of a buffer or less made before the turn comes in a
+// reserve of this size, so that texts are made while the one before is
+// written: it is written in one piece when the turn comes; past it, the
+// making waits for the turn. Small: an index, or a short report, made
+// whole; a longer output's first buffers wait where they were made, its
+// rest is made in the turn, each buffer written from the cache that holds
+// it. Every page of a reserve is memory its process touches anew, and a
+// whole report kept there goes out from memory no cache holds any longer:
+// both cost more than making it in the turn.
 constexpr std::size_t TAM_RESERVA = std::size_t{1} * 1024 * 1024;
 
 // The turn of this process's writing: the descriptor it comes through (-1
@@ -261,7 +267,7 @@ void avisa_se_pedido(escritor& e) {
 // into the reserve while it takes them.
 void escreve_no_descritor(escritor& e, const char* dados, std::size_t tam) {
   if (a_vez.fd >= 0) {
-    if (guarda_para_a_vez(dados, tam)) return;
+    if (e.guarda && guarda_para_a_vez(dados, tam)) return;
     toma_a_vez(e, true);
   }
   escreve_de_fato(e, dados, tam);
@@ -373,6 +379,7 @@ resultado escreve_saida(std::FILE* f, enche_saida enche, void* contexto,
   // moving (and asking for it waits for their write): it is taken at the turn.
   e.posicao = a_vez.fd >= 0 ? 0 : deslocamento_de(e.fd);
   const buffer_feito primeiro = enche_buffer(e, CHAMADOR);
+  e.guarda = primeiro.ultimo;
   if (primeiro.ultimo) {
     escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, primeiro);
   } else {

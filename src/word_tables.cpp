@@ -85,9 +85,11 @@ int busca_palavra(const char* palavra, const lista_palavras& lst) {
 void insere_indice_palavras(indice* ind, const char* palavra, long long lin, int col) {
   char cortada[TAM_TEXTO];  // the word, cut to what an entry holds
   std::size_t tam = copia_palavra(cortada, palavra);
-  // The first entry not below the word: the entries are sorted.
-  int i = 0;
-  for (int fim = ind->num_elem; i < fim;) {
+  // The first entry not below the word: the entries are sorted. Past the
+  // last one, where the words come in order, as the scan's do.
+  const int n = ind->num_elem;
+  int i = n > 0 && std::strcmp(ind->entrada[n - 1].palavra, cortada) < 0 ? n : 0;
+  for (int fim = n; i < fim;) {
     const int meio = i + (fim - i) / 2;
     if (std::strcmp(ind->entrada[meio].palavra, cortada) < 0) {
       i = meio + 1;

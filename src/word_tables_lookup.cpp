@@ -279,14 +279,52 @@ void marca_na_coluna(palavras_da_varredura* v, const char* inicio, int tam, long
   for (int k = 0; k < n; ++k) anota_se_importante(v, linha + c.col[k], c.tam[k], lin, c.coluna[k]);
 }
 
+namespace {
+
+// The first eight bytes of the zero-terminated `palavra` (TAM_TEXTO bytes
+// readable), the terminator and every byte past it taken as zero, as a
+// number that compares as the bytes do, unsigned, in their order.
+std::uint64_t chave_de_ordem(const char* palavra) {
+  std::uint64_t v = 0;
+  std::memcpy(&v, palavra, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) {
+    v = __builtin_bswap64(v);  // the first byte the lowest, as below
+  }
+  constexpr std::uint64_t UNS = 0x0101010101010101U;
+  constexpr std::uint64_t ALTOS = 0x8080808080808080U;
+  // The lowest byte flagged is the first zero byte: a false flag comes
+  // only above a true one.
+  const std::uint64_t zeros = (v - UNS) & ~v & ALTOS;
+  if (zeros != 0) {
+    const int bits = std::countr_zero(zeros) & ~7;  // the bits of the bytes before it
+    v = bits == 0 ? 0 : v & (~std::uint64_t{0} >> (64 - bits));
+  }
+  return __builtin_bswap64(v);
+}
+
+}  // namespace
+
 void poe_achadas_no_indice(palavras_da_varredura* v, indice* ind) {
   const lista_palavras& palavras = *v->grafias;
-  palavras_da_varredura::achada* const fim = v->achadas + v->num_achadas;
-  if (ind->num_elem + v->num_achadas <= MAX_PALAVRAS) {
-    std::sort(v->achadas, fim, [&palavras](const auto& x, const auto& y) {
-      return std::strcmp(palavras.palavras[x.slot], palavras.palavras[y.slot]) < 0;
+  const int n = v->num_achadas;
+  // In byte order where all fit, by their first eight bytes, then by the
+  // rest: the words themselves lie a slot apart, each in a line of cache
+  // of its own; otherwise in the order met, the first met kept.
+  struct na_ordem {
+    std::uint64_t chave;
+    int achada;
+  };
+  na_ordem ordem[MAX_PALAVRAS];
+  for (int k = 0; k < n; ++k) ordem[k] = {chave_de_ordem(palavras.palavras[v->achadas[k].slot]), k};
+  if (ind->num_elem + n <= MAX_PALAVRAS) {
+    std::sort(ordem, ordem + n, [v, &palavras](const na_ordem& x, const na_ordem& y) {
+      if (x.chave != y.chave) return x.chave < y.chave;
+      return std::strcmp(palavras.palavras[v->achadas[x.achada].slot],
+                         palavras.palavras[v->achadas[y.achada].slot]) < 0;
     });
   }
-  for (const auto* a = v->achadas; a != fim; ++a)
-    insere_indice_palavras(ind, palavras.palavras[a->slot], a->lin, a->col);
+  for (int k = 0; k < n; ++k) {
+    const palavras_da_varredura::achada& a = v->achadas[ordem[k].achada];
+    insere_indice_palavras(ind, palavras.palavras[a.slot], a.lin, a.col);
+  }
 }

@@ -111,4 +111,44 @@ TEST(PalavrasNaoVistas, AWordMetLeavesTheBitItSharesWithOneNotMet) {
       << "both met: the bit is gone";
 }
 
+// The words met go into the index in byte order, bytes unsigned, each with
+// where it was met, whatever the order they were met in: words that share
+// their first eight bytes, words that are the start of others, high bytes,
+// and slots of the list holding bytes of an older word past the end.
+TEST(PoeAchadasNoIndice, InByteOrderWhateverTheOrderMet) {
+  std::mt19937 rng(5);
+  constexpr unsigned BELOW = 20;  // across the first eight bytes
+  auto v = std::make_unique<palavras_da_varredura>();
+  auto ind = std::make_unique<indice>();
+  for (int round = 0; round < 40; ++round) {
+    auto lst = std::make_unique<lista_palavras>();
+    std::memset(lst->palavras, 'z', sizeof lst->palavras);
+    lst->num_elem = static_cast<int>(rng() % (MAX_PALAVRAS + 1));
+    for (int i = 0; i < lst->num_elem; ++i)
+      std::strcpy(lst->palavras[i], random_word(rng, BELOW).c_str());
+    inicia_varredura(v.get(), *lst);
+    std::map<std::string, std::pair<long long, int>> expected;  // byte order, as memcmp
+    for (int k = 0; k < lst->num_elem; ++k) {
+      const int i = static_cast<int>(rng() % static_cast<unsigned>(lst->num_elem));
+      const std::string w = lst->palavras[i];
+      char palavra[TAM_TEXTO + FOLGA] = {};
+      std::memcpy(palavra, w.c_str(), w.size());
+      const auto tam = static_cast<int>(w.size());
+      if (w.empty() || !pode_ser_nao_vista(v->nao_vistas, palavra, tam)) continue;
+      oferece_se_nao_vista(v.get(), palavra, tam, k, i);
+      expected.emplace(w, std::make_pair(k + 1, i + 1));  // the first meeting stays
+    }
+    ind->num_elem = 0;
+    poe_achadas_no_indice(v.get(), ind.get());
+    ASSERT_EQ(ind->num_elem, static_cast<int>(expected.size())) << "round " << round;
+    int e = 0;
+    for (const auto& [word, where] : expected) {
+      EXPECT_EQ(ind->entrada[e].palavra, word) << "round " << round << ", entry " << e;
+      EXPECT_EQ(ind->entrada[e].lin, where.first) << word;
+      EXPECT_EQ(ind->entrada[e].col, where.second) << word;
+      ++e;
+    }
+  }
+}
+
 }  // namespace
