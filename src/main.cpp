@@ -328,6 +328,9 @@ int imprime_indice_e_frases(const opcoes& op, const indice& indice_palavras,
   return fecha_saida(escrita.erro) != 0 ? 1 : status;
 }
 
+// The text's index: in static storage, as the run's other tables.
+indice o_indice;  // NOLINT: one text's at a time
+
 // Scan the text into the index, with its report unless -i, noting every
 // place where -t or -n asks for them, or marking them where -g draws them
 // into the file open at `grafico` (else -1), then draw them, and list the
@@ -335,7 +338,7 @@ int imprime_indice_e_frases(const opcoes& op, const indice& indice_palavras,
 // exit status so far. Returns the exit status.
 int indexa_e_lista(entradas& e, const opcoes& op, const lista_palavras& palavras, int status,
                    const plano_de_threads& plano, int grafico) {
-  static indice indice_palavras;
+  indice& indice_palavras = o_indice;
   indice_palavras.num_elem = 0;
   static lugares_das_palavras lugares;
   static marcas_do_grafico marcas;
@@ -463,6 +466,10 @@ int faz_o_texto(int k, void* contexto) {
     }
     const plano_de_threads plano =
         v.com_ajudante ? planeja_a_corrida(e, op, v.processadores_por_texto - 1) : UM_PROCESSADOR;
+    // The index's pages made now, while the texts before are written:
+    // touched first when the scan ends, between the report and the index,
+    // they would be made in the text's turn.
+    std::memset(&o_indice, 0, sizeof o_indice);
     // The helpers are not waited for: they end with the process, which
     // ends once it has given the next text its turn, and the next text's
     // writing would wait for them.
