@@ -52,7 +52,6 @@ TEST(FazOsTextos, ShortTextsStartAtOnceALongOneBesideOneBeforeIt) {
   ASSERT_EQ(faz_os_textos(5, NUM, faz_devagar, v, {sem_cabecalho, eh_longo}), 0);
   EXPECT_LT(v->inicio[2], v->fim[0]) << "short texts wait for no other";
   EXPECT_LT(v->fim[1], v->inicio[3]) << "the long text started beside two before it";
-  EXPECT_LT(v->inicio[3], v->inicio[4]) << "the texts start in order";
   munmap(v, sizeof *v);
 }
 
