@@ -284,6 +284,14 @@ struct buffer_feito {
   bool ultimo;
 };
 
+// Make the room for the bytes carried into each buffer resident before
+// this process's turn: the making touches only the bytes it makes, and the
+// first bytes carried, at the turn, would make those pages then (20 µs in
+// a text's turn, where the helpers' preparing ended as the output began).
+void prepara_o_que_se_leva(escritor& e) {
+  for (auto& dados : e.dados) std::memset(dados, 0, FRONTEIRA);
+}
+
 // Party `i`'s next buffer, made.
 buffer_feito enche_buffer(escritor& e, int i) {
   const std::size_t tam = e.enche(e.contexto, inicio_dos_feitos(e, i), &e.acabou);
@@ -383,6 +391,7 @@ resultado escreve_saida(std::FILE* f, enche_saida enche, void* contexto,
   if (primeiro.ultimo) {
     escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, primeiro);
   } else {
+    if (a_vez.fd >= 0) prepara_o_que_se_leva(e);
     reveza_com_a_thread(e, primeiro);
   }
   toma_a_vez(e, false);  // an output kept for its turn goes out before this returns
