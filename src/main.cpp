@@ -229,12 +229,17 @@ bool eh_texto_curto(int fd) {
   return bytes >= 0 && bytes < MENOR_TEXTO_EM_DOIS;
 }
 
-// Whether the text open at `fd` may be long: a regular file of at least a
-// buffer of the output, whose report is longer than all the buffers, as
-// is nearly any listing of its every place, or a text of no known size.
-bool pode_ser_longo(int fd) {
-  const long long bytes = bytes_do_arquivo(fd);
+// Whether a text of `bytes` (-1: no known size) may be long: a regular
+// file of at least a buffer of the output, whose report is longer than all
+// the buffers, as is nearly any listing of its every place, or a text of
+// no known size.
+bool tamanho_pode_ser_longo(long long bytes) {
   return bytes < 0 || static_cast<std::size_t>(bytes) >= TAM_SAIDA;
+}
+
+// tamanho_pode_ser_longo for the text open at `fd`.
+bool pode_ser_longo(int fd) {
+  return tamanho_pode_ser_longo(bytes_do_arquivo(fd));
 }
 
 // The helpers of a report whose index has a scan of its own beside it
@@ -491,8 +496,10 @@ int cabecalho_do_texto(int k, const char** pedacos, void* contexto) {
 }
 
 // Whether text k's output is long: a report (or the records of --json) of
-// a text that pode_ser_longo, by its name, before its process opens it. A
-// name that cannot be looked at is no long text: its run ends at once.
+// a text that may be long, told by its name before its process opens it.
+// Not the index alone, even with every place listed: its scan, long
+// before the listing, gains from starting early. A name that cannot be
+// looked at is no long text: its run ends at once.
 bool texto_longo(int k, void* contexto) {
   const varios_textos& v = *static_cast<varios_textos*>(contexto);
   if (v.op->so_indice || v.op->num_codigos > 0) return false;
@@ -500,7 +507,7 @@ bool texto_longo(int k, void* contexto) {
   if (eh_entrada_padrao(nome)) return pode_ser_longo(STDIN_FILENO);
   struct stat st = {};
   if (stat(nome, &st) != 0) return false;
-  return !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) >= TAM_SAIDA;
+  return tamanho_pode_ser_longo(S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1);
 }
 
 // Several texts: the words (or the codes of -d) read once, then each text
