@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 
 #include "byte_class.hpp"
@@ -84,7 +85,9 @@ struct parte_do_texto {
   alignas(16) char linha[TAM_TEXTO + 2 * FOLGA];
 };
 
-// The scan without a report: the same lines and words, the index alone.
+// The scan without a report: the same lines and words, the index alone,
+// of the lines `parte`'s reader reads, counted from 0 into parte->linhas;
+// the words its scan met before (comeca_a_parte began it) stay met.
 // The lines that end in the reader's buffer are walked where they lie;
 // the rest of the buffer, a line not yet read to its end or one the walk
 // does not take, is read a line at a time.
@@ -94,11 +97,9 @@ struct parte_do_texto {
 // separators, and so where columns count characters, which the map counts
 // once per line rather than once per word.
 template <bool CARACTERES, bool COMPARA>
-[[gnu::noinline]] void indexa_parte(parte_do_texto* parte) {
+[[gnu::noinline]] void varre_a_parte(parte_do_texto* parte) {
   leitor_linhas& leitor = *parte->leitor;
   palavras_da_varredura& importantes = parte->importantes;
-  inicia_varredura(&importantes, *parte->lista, parte->lugares, parte->grafico);
-  if constexpr (COMPARA) esquece_as_lembradas(&importantes);
   // Where the filter is made anew for each column of the picture, the
   // lines go one at a time: the walk does not stop where a column ends.
   const bool por_coluna = (COMPARA && (CARACTERES || comparacao_escolhida().letras)) ||
@@ -127,6 +128,20 @@ template <bool CARACTERES, bool COMPARA>
     oferece_a_linha<CARACTERES, COMPARA>(&importantes, parte->linha, &mapa, lin);
   }
   parte->linhas = lin;
+}
+
+// Begin the scan of `parte`: none of its words met yet.
+template <bool COMPARA>
+void comeca_a_parte(parte_do_texto* parte) {
+  inicia_varredura(&parte->importantes, *parte->lista, parte->lugares, parte->grafico);
+  if constexpr (COMPARA) esquece_as_lembradas(&parte->importantes);
+}
+
+// A part scanned whole, from its first line.
+template <bool CARACTERES, bool COMPARA>
+void indexa_parte(parte_do_texto* parte) {
+  comeca_a_parte<COMPARA>(parte);
+  varre_a_parte<CARACTERES, COMPARA>(parte);
   // Each part's places sorted by the thread that scanned it, all at once;
   // a failure of its file is kept with them, and said when all are ended.
   if (parte->lugares != nullptr) termina_lugares(parte->lugares);
@@ -152,18 +167,27 @@ varredura_de_parte varredura_escolhida() {
   return {indexa_parte<CARACTERES, false>, indexa_parte_ao_lado<CARACTERES, false>};
 }
 
+// Append to the `*num` words met at `em`, in the order met, each of the
+// `n` at `de` that `nao_vista` says was not met before (and then was),
+// its line counted on by `linhas_antes`.
+void junta_achadas(const palavras_da_varredura::achada* de, int n, long long linhas_antes,
+                   bool* nao_vista, palavras_da_varredura::achada* em, int* num) {
+  for (int k = 0; k < n; ++k) {
+    const palavras_da_varredura::achada& x = de[k];
+    if (nao_vista[x.slot]) {
+      nao_vista[x.slot] = false;
+      em[(*num)++] = {x.slot, x.col, x.lin + linhas_antes};
+    }
+  }
+}
+
 // Take into `a`, as if its scan had gone on into the next part, what the
 // scan of that part met: each word `a` did not meet, with its line counted
 // on from `a`'s last. In the order met, so the index is filled as by one scan.
 void junta_a_parte_seguinte(palavras_da_varredura* a, const palavras_da_varredura& seguinte,
                             long long linhas_antes) {
-  for (int k = 0; k < seguinte.num_achadas; ++k) {
-    const palavras_da_varredura::achada& x = seguinte.achadas[k];
-    if (a->nao_vistas.nao_vista[x.slot]) {
-      a->nao_vistas.nao_vista[x.slot] = false;
-      a->achadas[a->num_achadas++] = {x.slot, x.col, x.lin + linhas_antes};
-    }
-  }
+  junta_achadas(seguinte.achadas, seguinte.num_achadas, linhas_antes, a->nao_vistas.nao_vista,
+                a->achadas, &a->num_achadas);
 }
 
 // How far past a share's start the next line may start: a text whose cut
@@ -347,6 +371,172 @@ bool indexa_em_muitas_partes(leitor_linhas& leitor, const lista_palavras& palavr
   return true;
 }
 
+// A large text's index alone, where only first places count, in pieces,
+// each thread taking the next piece as it ends one: the processors' speeds
+// differ from run to run by half or more, and a thread with one equal part
+// of its own ends the run with the slowest; with pieces taken in turn the
+// run ends about a piece after the threads' mean.
+// The most pieces a thread takes, on average, and so the pieces of a text.
+constexpr int PECAS_POR_PARTE = 8;
+constexpr int MAX_PECAS = MAX_PARTES * PECAS_POR_PARTE;
+
+// What the scan of a piece leaves for the join: the part whose scan it
+// was, the words it met first there (a range of that part's met words),
+// and its lines, cut lines and read error.
+struct peca_varrida {
+  int parte;
+  int de, ate;
+  long long linhas;
+  long long cortadas;
+  int erro;
+};
+
+// The pieces of the text whose index is scanned so, in static storage with
+// the parts whose records the threads use: one scan at a time.
+struct pecas_do_indice {
+  long long cortes[MAX_PECAS + 1];
+  peca_varrida varridas[MAX_PECAS];
+  int n;  // the pieces
+  int fd;
+  std::atomic<int> proxima;  // the next piece not taken
+  // The words met, joined from the pieces' in the order one scan meets them.
+  bool nao_vista[MAX_PALAVRAS];
+  int num_achadas;
+  palavras_da_varredura::achada achadas[MAX_PALAVRAS];
+};
+pecas_do_indice as_pecas;  // NOLINT: the program's, one scan at a time
+
+// Scan piece `k` of `pc` with part `numero` of the parts, `parte`, whose
+// reader reads it, on from the words it met in pieces before.
+template <bool CARACTERES, bool COMPARA>
+void varre_a_peca(pecas_do_indice* pc, parte_do_texto* parte, int numero, int k) {
+  peca_varrida& v = pc->varridas[k];
+  v.parte = numero;
+  v.de = parte->importantes.num_achadas;
+  varre_a_parte<CARACTERES, COMPARA>(parte);
+  v.ate = parte->importantes.num_achadas;
+  v.linhas = parte->linhas;
+  v.cortadas = parte->leitor->linhas_cortadas;
+  v.erro = parte->leitor->erro;
+}
+
+// Take the pieces of `pc` in turn with part `numero`, `parte`, each read
+// by `leitor`, until none is left. Its scan begun already.
+template <bool CARACTERES, bool COMPARA>
+void toma_as_pecas(pecas_do_indice* pc, parte_do_texto* parte, int numero, leitor_linhas* leitor) {
+  for (int k = 0; (k = pc->proxima.fetch_add(1, std::memory_order_relaxed)) < pc->n;) {
+    inicia_leitor_em(leitor, pc->fd, pc->cortes[k], false);
+    limita_leitor(leitor, pc->cortes[k + 1] - pc->cortes[k]);
+    parte->leitor = leitor;
+    varre_a_peca<CARACTERES, COMPARA>(pc, parte, numero, k);
+  }
+}
+
+// toma_as_pecas as a helper runs it, on a part of as_partes and its reader.
+template <bool CARACTERES, bool COMPARA>
+void toma_as_pecas_ao_lado(void* argumento) {
+  auto* parte = static_cast<parte_do_texto*>(argumento);
+  const auto numero = static_cast<int>(parte - as_partes.partes);
+  // A helper that starts late may find none left: its scan is then not begun.
+  if (as_pecas.proxima.load(std::memory_order_relaxed) >= as_pecas.n) return;
+  comeca_a_parte<COMPARA>(parte);
+  toma_as_pecas<CARACTERES, COMPARA>(&as_pecas, parte, numero, &as_partes.leitores[numero]);
+}
+
+// Join into `pc` the words the pieces met, piece after piece, their lines
+// counted on; `texto`, the text's reader that read the first, takes the
+// others' cut lines and read errors, the text ending at the first.
+// Returns whether the text was read to the end of its last piece.
+bool junta_as_pecas(pecas_do_indice* pc, const partes_do_indice& p, leitor_linhas* texto) {
+  std::fill(std::begin(pc->nao_vista), std::end(pc->nao_vista), true);
+  pc->num_achadas = 0;
+  long long linhas = 0;
+  for (int k = 0; k < pc->n; ++k) {
+    const peca_varrida& v = pc->varridas[k];
+    junta_achadas(p.partes[v.parte].importantes.achadas + v.de, v.ate - v.de, linhas, pc->nao_vista,
+                  pc->achadas, &pc->num_achadas);
+    linhas += v.linhas;
+    if (k > 0) {
+      texto->linhas_cortadas += v.cortadas;  // no line spans two pieces
+      texto->erro = v.erro;
+    }
+    if (texto->erro != 0) return false;
+  }
+  return true;
+}
+
+// `parte` made ready to take pieces over `palavras`, reading with `leitor`
+// (or, where null, with the reader of each piece it takes).
+void prepara_para_as_pecas(parte_do_texto* parte, leitor_linhas* leitor,
+                           const lista_palavras& palavras) {
+  parte->leitor = leitor;
+  parte->lista = &palavras;
+  parte->lugares = nullptr;
+  parte->grafico = nullptr;
+}
+
+// The pieces a thread takes on average of a text of `tam` bytes scanned
+// by `threads` threads, each piece MINIMO_POR_PARTE or more; fewer than
+// two, and each thread has one part of its own.
+int pecas_por_parte(long long tam, int threads) {
+  return static_cast<int>(std::min<long long>(PECAS_POR_PARTE, tam / (threads * MINIMO_POR_PARTE)));
+}
+
+// The index alone of a large regular file, only first places kept,
+// nothing marked, in pieces that the caller and the plan's helpers take in
+// turn, the first the caller's with the text's own reader. The words met
+// are joined piece after piece, as with parts. Returns false, having read
+// nothing, where the text does not give each thread two pieces or more.
+template <bool CARACTERES, bool COMPARA>
+bool indexa_em_pecas(leitor_linhas& leitor, const lista_palavras& palavras, indice* ind,
+                     const plano_de_threads& plano) {
+  const int threads = std::min(plano.num_auxiliares + 1, MAX_PARTES);
+  const long long inicio = lseek(leitor.fd, 0, SEEK_CUR);
+  struct stat st = {};
+  if (threads < 3 || inicio < 0 || fstat(leitor.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int por_parte = pecas_por_parte(st.st_size - inicio, threads);
+  if (por_parte < 2) return false;
+  pecas_do_indice& pc = as_pecas;
+  partes_do_indice& p = as_partes;
+  pc.n = corta_em_partes(leitor.fd, inicio, threads * por_parte, pc.cortes);
+  if (pc.n <= threads) return false;  // long lines: the parts' way
+  pc.fd = leitor.fd;
+  pc.proxima.store(1, std::memory_order_relaxed);  // the first is the caller's
+  const lista_palavras& comparadas = formas_para_comparar(palavras);
+  int entregues = 0;
+  for (; entregues < threads - 1; ++entregues) {
+    parte_do_texto& parte = p.partes[entregues + 1];
+    prepara_para_as_pecas(&parte, nullptr, comparadas);
+    if (!entrega_sem_esperar_o_inicio(plano, entregues, toma_as_pecas_ao_lado<CARACTERES, COMPARA>,
+                                      &parte)) {
+      break;
+    }
+  }
+  parte_do_texto& primeira = p.partes[0];
+  prepara_para_as_pecas(&primeira, &leitor, comparadas);
+  limita_leitor(&leitor, pc.cortes[1] - pc.cortes[0]);
+  comeca_a_parte<COMPARA>(&primeira);
+  varre_a_peca<CARACTERES, COMPARA>(&pc, &primeira, 0, 0);
+  toma_as_pecas<CARACTERES, COMPARA>(&pc, &primeira, 0, &p.leitores[0]);
+  for (int k = 0; k < entregues; ++k) espera_o_ajudante_numero(plano, k);
+  // The descriptor left where one scan would leave it.
+  if (junta_as_pecas(&pc, p, &leitor)) lseek(leitor.fd, pc.cortes[pc.n], SEEK_SET);
+  palavras_da_varredura& juntas = primeira.importantes;
+  std::copy(pc.achadas, pc.achadas + pc.num_achadas, juntas.achadas);
+  juntas.num_achadas = pc.num_achadas;
+  juntas.grafias = &palavras;
+  poe_achadas_no_indice(&juntas, ind);
+  return true;
+}
+
+template <bool CARACTERES>
+bool indexa_em_pecas_comparando_ou_nao(leitor_linhas& leitor, const lista_palavras& palavras,
+                                       indice* ind, const plano_de_threads& plano) {
+  if (muda_a_comparacao(comparacao_escolhida()))
+    return indexa_em_pecas<CARACTERES, true>(leitor, palavras, ind, plano);
+  return indexa_em_pecas<CARACTERES, false>(leitor, palavras, ind, plano);
+}
+
 // The scan without a report, of a regular file of a megabyte or more, in
 // two halves at once, the second on the helper thread: each counts its
 // lines from its own start, and the words the first half did not meet are
@@ -461,7 +651,13 @@ int termina_indice_ao_lado(const lista_palavras& palavras, const plano_de_thread
 void indexa_sem_relatorio(leitor_linhas& leitor, const lista_palavras& palavras, indice* ind,
                           bool em_caracteres, const plano_de_threads& plano,
                           lugares_das_palavras* lugares, marcas_do_grafico* grafico) {
-  // Where nothing is marked, a large text goes in many parts.
+  // Where nothing is marked, a large text goes in pieces, or in many parts
+  // where every place is kept.
+  if (grafico == nullptr && lugares == nullptr &&
+      (em_caracteres ? indexa_em_pecas_comparando_ou_nao<true>(leitor, palavras, ind, plano)
+                     : indexa_em_pecas_comparando_ou_nao<false>(leitor, palavras, ind, plano))) {
+    return;
+  }
   if (grafico == nullptr &&
       (em_caracteres ? indexa_em_muitas_partes<true>(leitor, palavras, ind, plano, lugares)
                      : indexa_em_muitas_partes<false>(leitor, palavras, ind, plano, lugares))) {

@@ -20,8 +20,11 @@
 /// it struck. Where `plano` has two helpers or more, nothing is marked,
 /// and the file holds three parts of MINIMO_POR_PARTE or more, it is read
 /// in as many parts as there are helpers and the caller, each part from
-/// the first line after its share's start, the same way. The buffers are
-/// in static storage: one scan at a time.
+/// the first line after its share's start, the same way; where besides no
+/// place but the first is kept and the file holds two such parts or more
+/// for each thread, in pieces of MINIMO_POR_PARTE or more, up to eight for
+/// each thread, that the threads take in turn, each as it ends one, cut
+/// the same way. The buffers are in static storage: one scan at a time.
 /// With `lugares`, every place of every important word is noted there too,
 /// in the order of the text: where the text is read in parts, each part's
 /// in a share of the program's memory of places of its own, following
@@ -53,8 +56,8 @@ bool comeca_indice_ao_lado(int fd, long long inicio, const lista_palavras& palav
 int termina_indice_ao_lado(const lista_palavras& palavras, const plano_de_threads& plano,
                            long long fim, bool usa, indice* ind);
 
-/// The least of a text each of its parts takes, where the index alone of
-/// a large file is scanned in more parts than two.
+/// The least of a text each of its parts or pieces takes, where the index
+/// alone of a large file is scanned in more parts than two.
 inline constexpr long long MINIMO_POR_PARTE = 512LL << 10;
 
 /// The helper threads the index alone of the text open at `fd` can use:

@@ -15,6 +15,11 @@
 #   index.eio.HALF   with -i, on a text long enough to be read in two halves
 #                    at once, a read of the first half (read) or of the
 #                    second (pread64) fails, HALF being first or second;
+#   index.eio.pieces with -i on four processors, on a text long enough to be
+#                    cut into pieces that the threads take in turn: each
+#                    thread's reads fail from a read of its third piece or
+#                    so on (after the searches for where the pieces start),
+#                    the text ending at the first failure in it;
 #   index.eintr.search the same text, the pread64 that finds where the second
 #                    half starts interrupted: it is tried again;
 #   compared.FAULT.middle with -I, on a text long enough for the index's own
@@ -61,6 +66,7 @@ cd "$work" || exit 2
 awk 'BEGIN { for (i = 0; i < 256; i++) printf "w%03dxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n", i }' >palavras.txt
 lines=12000
 case $case in index.* | compared.*) lines=30000 ;; esac  # more than a megabyte
+[ "$case" = index.eio.pieces ] && lines=150000  # 16 pieces of 512 KiB for four threads
 awk -v n=$lines 'BEGIN { for (i = 0; i < n; i++)
   printf "line %d of w%03dxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx and more\n", i, (i * 7) % 300 }' >texto.txt
 case $case in
@@ -168,6 +174,12 @@ if [ "$file" = index ]; then
   two=$(taskset -pc $$ | sed 's/.*: *//' | tr ',' '\n' |
     awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); c++) print c }' | head -2 | paste -sd,)
   case $two in *,*) pin="taskset -c $two" ;; *) echo "two processors cannot be had: skipped"; exit 77 ;; esac
+  if [ "$when" = pieces ]; then
+    four=$(taskset -pc $$ | sed 's/.*: *//' | tr ',' '\n' |
+      awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); c++) print c }' | head -4 | paste -sd,)
+    [ "$(echo "$four" | tr ',' '\n' | wc -l)" = 4 ] || { echo "four processors cannot be had: skipped"; exit 77; }
+    pin="taskset -c $four"
+  fi
 fi
 case $file in
   texto | palavras)
@@ -261,6 +273,20 @@ case $file in
       done) ;;
       first) call=read ;;
       second) call=pread64 ;;
+      pieces)
+        # The first thread searches where each piece starts before any
+        # piece is read: those reads lead the trace, and none of them fails.
+        traced pread64 texto.txt ""
+        searches=$(awk 'NR == 1 { first = $1 } $1 != first { exit } { n++ } END { print n + 0 }' run.trace.raw)
+        traced pread64 texto.txt "error=EIO:when=$((searches + 3))"
+        # Where the text ends: the first byte of all the reads that failed.
+        # Threads' calls interleave: strace may give a call's end a line of its own.
+        k=$(awk '/pread64/ && / = -1 / {
+          sub(/\) += -1.*/, ""); n = split($0, a, ", "); if (min == "" || a[n] + 0 < min) min = a[n] + 0 }
+          END { print min }' run.trace)
+        want_read_error_at "$k" texto.txt
+        when=done
+        ;;
       *) echo "unknown case $case"; exit 2 ;;
     esac
     if [ "$when" != done ]; then

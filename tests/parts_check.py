@@ -2,7 +2,8 @@
 """usage: parts_check.py PROGRAM WORK
 
 -i on a large regular file, scanned in as many parts as the processors
-allow, against the same text read in one scan (from a pipe, which is never
+allow (or, where the text is long enough for them, in pieces that the
+threads take in turn), against the same text read in one scan (from a pipe, which is never
 split): the same index, the same phrases, the same messages, every place
 and count (whose memory each part's share of it fills), on random
 texts whose cuts fall anywhere: in lines longer than a line holds, between
