@@ -1,5 +1,6 @@
 // Tests of the text scan with its line report, and of the phrase encoder.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -311,11 +312,12 @@ TEST(CriarIndiceFd, NoReportIndexesEveryWordWhereTheReportDoes) {
 // over, each time followed by a word of its own (put in `own`, in order),
 // and in front `lead` bytes of a long line, so that the middle falls
 // elsewhere in each.
-std::string large_text(std::size_t lead, std::vector<std::string>* own) {
+std::string large_text(std::size_t lead, std::vector<std::string>* own,
+                       std::size_t size = (std::size_t{1} << 20) + 5000) {
   std::string text(lead, 'x');
   text += '\n';
   const std::vector<std::string> shapes = texts_of_every_line_shape();
-  for (int round = 0; text.size() < (std::size_t{1} << 20) + 5000; ++round) {
+  for (int round = 0; text.size() < size; ++round) {
     for (std::size_t k = 0; k < shapes.size(); ++k) {
       own->push_back("only" + std::to_string(round) + "_" + std::to_string(k));
       text += shapes[k] + "\n" + own->back() + " \r\n";
@@ -385,6 +387,50 @@ TEST(CriarIndiceFd, ALargeFileScannedInTwoHalvesIndexesAsOneScan) {
       EXPECT_GT(with_report.ind->num_elem - in_second_half, 50) << "and in the first";
     }
   }
+}
+
+// A file large enough for the index alone to go in pieces that the threads
+// take in turn (four threads, about three pieces each): its index is the
+// one a single scan fills, with the columns in bytes and in characters,
+// whether every helper's thread starts or only some (those that never do
+// leave their pieces to the threads that run), and the descriptor is left
+// past the text.
+TEST(CriarIndiceFd, ALargeFileInPiecesTakenInTurnIndexesAsOneScan) {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) < 4)
+    GTEST_SKIP() << "fewer than four processors: too few helpers";
+  std::vector<std::string> own;
+  const std::string text = large_text(300, &own, std::size_t{13} << 19);  // 6.5 MiB
+  const std::unique_ptr<lista_palavras> words = words_spread_over(text);
+  std::FILE* f = file_holding(text);
+  for (const bool chars : {false, true}) {
+    Scan one;
+    one.ind->num_elem = 0;
+    ASSERT_EQ(criar_indice_fd(fileno(f), "texto", one.ind.get(), *words, nullptr, chars,
+                              UM_PROCESSADOR)
+                  .estado,
+              COMPLETO);
+    ASSERT_GT(one.ind->num_elem, 200);
+    for (const int started : {3, 2, 1}) {
+      std::rewind(f);
+      limita_threads_iniciadas(started);
+      const plano_de_threads plano = planeja_threads(3);
+      Scan pieces;
+      pieces.ind->num_elem = 0;
+      EXPECT_EQ(criar_indice_fd(fileno(f), "texto", pieces.ind.get(), *words, nullptr, chars,
+                                plano)
+                    .estado,
+                COMPLETO);
+      encerra_threads(plano);
+      limita_threads_iniciadas(-1);
+      EXPECT_EQ(index_of(*pieces.ind), index_of(*one.ind))
+          << started << " helpers started, in characters " << chars;
+      EXPECT_EQ(lseek(fileno(f), 0, SEEK_CUR), static_cast<off_t>(text.size()));
+    }
+    std::rewind(f);
+  }
+  std::fclose(f);
 }
 
 // The records of --json, and the report with every place noted, made from
