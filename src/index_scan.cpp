@@ -406,8 +406,9 @@ struct pecas_do_indice {
 };
 pecas_do_indice as_pecas;  // NOLINT: the program's, one scan at a time
 
-// Scan piece `k` of `pc` with part `numero` of the parts, `parte`, whose
-// reader reads it, on from the words it met in pieces before.
+// Scan piece `k` of `pc` with the scan state `parte` (as_partes.partes
+// [numero], one thread's), whose reader reads it, on from the words that
+// state met in the pieces before.
 template <bool CARACTERES, bool COMPARA>
 void varre_a_peca(pecas_do_indice* pc, parte_do_texto* parte, int numero, int k) {
   peca_varrida& v = pc->varridas[k];
@@ -420,8 +421,9 @@ void varre_a_peca(pecas_do_indice* pc, parte_do_texto* parte, int numero, int k)
   v.erro = parte->leitor->erro;
 }
 
-// Take the pieces of `pc` in turn with part `numero`, `parte`, each read
-// by `leitor`, until none is left. Its scan begun already.
+// Take the pieces of `pc` in turn with the scan state `parte` (number
+// `numero`), each read by `leitor`, until none is left. Its scan begun
+// already.
 template <bool CARACTERES, bool COMPARA>
 void toma_as_pecas(pecas_do_indice* pc, parte_do_texto* parte, int numero, leitor_linhas* leitor) {
   for (int k = 0; (k = pc->proxima.fetch_add(1, std::memory_order_relaxed)) < pc->n;) {
@@ -432,7 +434,8 @@ void toma_as_pecas(pecas_do_indice* pc, parte_do_texto* parte, int numero, leito
   }
 }
 
-// toma_as_pecas as a helper runs it, on a part of as_partes and its reader.
+// toma_as_pecas as a helper runs it, with a scan state of as_partes and
+// the reader of the same number.
 template <bool CARACTERES, bool COMPARA>
 void toma_as_pecas_ao_lado(void* argumento) {
   auto* parte = static_cast<parte_do_texto*>(argumento);
