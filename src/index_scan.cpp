@@ -12,6 +12,7 @@
 #include "compared_lookup.hpp"
 #include "limits.hpp"
 #include "line_walk.hpp"
+#include "spin_wait.hpp"
 #include "word_tables_lookup.hpp"
 
 namespace {
@@ -395,6 +396,10 @@ struct peca_varrida {
 // the parts whose records the threads use: one scan at a time.
 struct pecas_do_indice {
   long long cortes[MAX_PECAS + 1];
+  // The cuts found so far, in order: the caller finds them one after the
+  // other while the helpers take the first pieces, each as soon as both
+  // its cuts are there, rather than all waiting for the last.
+  std::atomic<int> cortes_prontos;
   peca_varrida varridas[MAX_PECAS];
   int n;  // the pieces
   int fd;
@@ -427,7 +432,10 @@ void varre_a_peca(pecas_do_indice* pc, parte_do_texto* parte, int numero, int k)
 template <bool CARACTERES, bool COMPARA>
 void toma_as_pecas(pecas_do_indice* pc, parte_do_texto* parte, int numero, leitor_linhas* leitor) {
   for (int k = 0; (k = pc->proxima.fetch_add(1, std::memory_order_relaxed)) < pc->n;) {
-    inicia_leitor_em(leitor, pc->fd, pc->cortes[k], false);
+    while (pc->cortes_prontos.load(std::memory_order_acquire) <= k + 1) pausa_o_processador();
+    // A piece that begins where the text does (those before it empty) is
+    // the text's start: a byte-order mark there is skipped.
+    inicia_leitor_em(leitor, pc->fd, pc->cortes[k], pc->cortes[k] == pc->cortes[0]);
     limita_leitor(leitor, pc->cortes[k + 1] - pc->cortes[k]);
     parte->leitor = leitor;
     varre_a_peca<CARACTERES, COMPARA>(pc, parte, numero, k);
@@ -478,6 +486,24 @@ void prepara_para_as_pecas(parte_do_texto* parte, leitor_linhas* leitor,
   parte->grafico = nullptr;
 }
 
+// Find the cuts of the `pc->n` pieces of the text of the regular file open
+// at `pc->fd`, from `inicio` on, `tam` bytes, each published as it is
+// found: piece k from `cortes[k]` to `cortes[k + 1]`, each cut the first
+// line after an equal share's start, the last the text's end. Where none
+// is found (a line longer than the search reaches, or that ends the text),
+// or it is not past the one before, the cut is the one before: the piece
+// before it is empty, and its bytes are the next piece's.
+void corta_as_pecas(pecas_do_indice* pc, long long inicio, long long tam) {
+  for (int k = 1; k < pc->n; ++k) {
+    const long long antes = pc->cortes[k - 1];
+    const long long c = depois_da_proxima_linha(pc->fd, inicio + tam / pc->n * k, ALCANCE_DA_BUSCA);
+    pc->cortes[k] = c > antes && c < inicio + tam ? c : antes;
+    pc->cortes_prontos.store(k + 1, std::memory_order_release);
+  }
+  pc->cortes[pc->n] = inicio + tam;
+  pc->cortes_prontos.store(pc->n + 1, std::memory_order_release);
+}
+
 // The pieces a thread takes on average of a text of `tam` bytes scanned
 // by `threads` threads, each piece MINIMO_POR_PARTE or more; fewer than
 // two, and each thread has one part of its own.
@@ -497,13 +523,15 @@ bool indexa_em_pecas(leitor_linhas& leitor, const lista_palavras& palavras, indi
   const long long inicio = lseek(leitor.fd, 0, SEEK_CUR);
   struct stat st = {};
   if (threads < 3 || inicio < 0 || fstat(leitor.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const int por_parte = pecas_por_parte(st.st_size - inicio, threads);
+  const long long tam = st.st_size - inicio;
+  const int por_parte = pecas_por_parte(tam, threads);
   if (por_parte < 2) return false;
   pecas_do_indice& pc = as_pecas;
   partes_do_indice& p = as_partes;
-  pc.n = corta_em_partes(leitor.fd, inicio, threads * por_parte, pc.cortes);
-  if (pc.n <= threads) return false;  // long lines: the parts' way
+  pc.n = threads * por_parte;
   pc.fd = leitor.fd;
+  pc.cortes[0] = inicio;
+  pc.cortes_prontos.store(1, std::memory_order_relaxed);
   pc.proxima.store(1, std::memory_order_relaxed);  // the first is the caller's
   const lista_palavras& comparadas = formas_para_comparar(palavras);
   int entregues = 0;
@@ -515,6 +543,7 @@ bool indexa_em_pecas(leitor_linhas& leitor, const lista_palavras& palavras, indi
       break;
     }
   }
+  corta_as_pecas(&pc, inicio, tam);
   parte_do_texto& primeira = p.partes[0];
   prepara_para_as_pecas(&primeira, &leitor, comparadas);
   limita_leitor(&leitor, pc.cortes[1] - pc.cortes[0]);

@@ -274,10 +274,11 @@ case $file in
       first) call=read ;;
       second) call=pread64 ;;
       pieces)
-        # The first thread searches where each piece starts before any
-        # piece is read: those reads lead the trace, and none of them fails.
+        # The first thread searches where each piece starts, 4 KiB at each
+        # cut, before it reads a piece of its own: none of those reads fails.
         traced pread64 texto.txt ""
-        searches=$(awk 'NR == 1 { first = $1 } $1 != first { exit } { n++ } END { print n + 0 }' run.trace.raw)
+        searches=$(awk 'NR == 1 { first = $1 } $1 == first && /, 4096, [0-9]+\) += / { n++ }
+          END { print n + 0 }' run.trace.raw)
         traced pread64 texto.txt "error=EIO:when=$((searches + 3))"
         # Where the text ends: the first byte of all the reads that failed.
         # Threads' calls interleave: strace may give a call's end a line of its own.
