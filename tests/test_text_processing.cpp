@@ -404,31 +404,28 @@ TEST(CriarIndiceFd, ALargeFileInPiecesTakenInTurnIndexesAsOneScan) {
   const std::string text = large_text(300, &own, std::size_t{13} << 19);  // 6.5 MiB
   const std::unique_ptr<lista_palavras> words = words_spread_over(text);
   std::FILE* f = file_holding(text);
-  for (const bool chars : {false, true}) {
-    Scan one;
-    one.ind->num_elem = 0;
-    ASSERT_EQ(criar_indice_fd(fileno(f), "texto", one.ind.get(), *words, nullptr, chars,
-                              UM_PROCESSADOR)
-                  .estado,
+  // The index alone of the file, from its start, on the processors of `plano`.
+  const auto index_alone = [&](const plano_de_threads& plano, bool chars) {
+    std::rewind(f);
+    Scan s;
+    s.ind->num_elem = 0;
+    EXPECT_EQ(criar_indice_fd(fileno(f), "texto", s.ind.get(), *words, nullptr, chars, plano).estado,
               COMPLETO);
+    return s;
+  };
+  for (const bool chars : {false, true}) {
+    const Scan one = index_alone(UM_PROCESSADOR, chars);
     ASSERT_GT(one.ind->num_elem, 200);
     for (const int started : {3, 2, 1}) {
-      std::rewind(f);
       limita_threads_iniciadas(started);
       const plano_de_threads plano = planeja_threads(3);
-      Scan pieces;
-      pieces.ind->num_elem = 0;
-      EXPECT_EQ(criar_indice_fd(fileno(f), "texto", pieces.ind.get(), *words, nullptr, chars,
-                                plano)
-                    .estado,
-                COMPLETO);
+      const Scan pieces = index_alone(plano, chars);
       encerra_threads(plano);
       limita_threads_iniciadas(-1);
       EXPECT_EQ(index_of(*pieces.ind), index_of(*one.ind))
           << started << " helpers started, in characters " << chars;
       EXPECT_EQ(lseek(fileno(f), 0, SEEK_CUR), static_cast<off_t>(text.size()));
     }
-    std::rewind(f);
   }
   std::fclose(f);
 }
