@@ -37,7 +37,20 @@ struct escritor {
   // Each party's own buffer: room for the bytes carried into it, then the
   // TAM_SAIDA bytes it makes.
   char dados[NUM_PARTES][FRONTEIRA + TAM_SAIDA];
-  std::size_t levados;    // bytes carried into the next buffer to be written, before those made
+  std::size_t levados[NUM_PARTES];  // bytes carried into each party's buffer, before those it made
+  // Where two parties take turns, the bytes past the last boundary of the
+  // buffer being written, which the other party takes into its own while
+  // that write goes on (a copy of up to 64 KiB between two writes held the
+  // second back by microseconds): for party i, those it is to take; posted
+  // in `pode_levar[i]` once they are known, and `livre[i]` posted once
+  // party i's bytes were taken, so that it may make into its buffer again.
+  struct resto_de_buffer {
+    const char* de;
+    std::size_t tam;
+  };
+  resto_de_buffer a_levar[NUM_PARTES];
+  sem_t pode_levar[NUM_PARTES];
+  sem_t livre[NUM_PARTES];
   std::uint64_t posicao;  // the file's offset where the next write begins
   // The C library's semaphores: the C++ library's would bring its whole
   // runtime into the program, to be loaded at every start and kept resident.
@@ -298,22 +311,48 @@ buffer_feito enche_buffer(escritor& e, int i) {
   return {tam, e.acabou};
 }
 
-// Party `i`'s buffer, the bytes carried in and the `f.tam` made, written up
-// to its last boundary in the file, or to its end if it ends the output;
-// the rest carried into party `j`'s buffer, which is not being written.
-void escreve_ate_a_fronteira(escritor& e, int i, int j, buffer_feito f) {
-  const char* inicio = inicio_dos_feitos(e, i) - e.levados;
-  const std::size_t tam = e.levados + f.tam;
+// Party `i`'s buffer, the bytes carried in and the `f.tam` made: where
+// they begin, how many, and how many of them go out now, up to the last
+// boundary in the file, or to their end if they end the output.
+struct divisao {
+  const char* inicio;
+  std::size_t tam;
+  std::size_t agora;
+};
+divisao divide_na_fronteira(escritor& e, int i, buffer_feito f) {
+  const char* inicio = inicio_dos_feitos(e, i) - e.levados[i];
+  const std::size_t tam = e.levados[i] + f.tam;
   const std::uint64_t fim = e.posicao + tam;
   const std::uint64_t ate = f.ultimo ? fim : fim - fim % FRONTEIRA;
   const std::size_t agora = ate > e.posicao ? static_cast<std::size_t>(ate - e.posicao) : 0;
-  escreve_no_descritor(e, inicio, agora);
-  e.posicao += agora;
-  // Under FRONTEIRA bytes, those past the last boundary; moved after the
-  // write, since for a lone party j is i.
-  const std::size_t resto = tam - agora;
-  std::memmove(inicio_dos_feitos(e, j) - resto, inicio + agora, resto);
-  e.levados = resto;
+  return {inicio, tam, agora};
+}
+
+// Write what party `i`'s buffer holds up to its boundary.
+void escreve_a_divisao(escritor& e, const divisao& d) {
+  escreve_no_descritor(e, d.inicio, d.agora);
+  e.posicao += d.agora;
+}
+
+// The lone party's buffer written up to its boundary, the rest (under
+// FRONTEIRA bytes) moved to its front, before the next bytes it makes:
+// after the write, since it is the same buffer.
+void escreve_ate_a_fronteira(escritor& e, buffer_feito f) {
+  const divisao d = divide_na_fronteira(e, CHAMADOR, f);
+  escreve_a_divisao(e, d);
+  const std::size_t resto = d.tam - d.agora;
+  std::memmove(inicio_dos_feitos(e, CHAMADOR) - resto, d.inicio + d.agora, resto);
+  e.levados[CHAMADOR] = resto;
+}
+
+// Party `i` takes into the room before its bytes what the other party's
+// last buffer held past its boundary, and lets the other make again.
+void leva_o_resto(escritor& e, int i) {
+  espera_a_vez(e, &e.pode_levar[i]);
+  const escritor::resto_de_buffer r = e.a_levar[i];
+  if (r.tam > 0) std::memcpy(inicio_dos_feitos(e, i) - r.tam, r.de, r.tam);
+  e.levados[i] = r.tam;
+  sem_post(&e.livre[1 - i]);
 }
 
 // In party `i`'s turn to make: its next buffer, into `*f`, and the turn
@@ -321,15 +360,25 @@ void escreve_ate_a_fronteira(escritor& e, int i, int j, buffer_feito f) {
 bool enche_na_vez(escritor& e, int i, buffer_feito* f) {
   espera_a_vez(e, &e.vez_de_fazer[i]);
   const bool resta = !e.acabou && erro_ja_visto(e) == 0;
-  if (resta) *f = enche_buffer(e, i);
+  if (resta) {
+    espera_a_vez(e, &e.livre[i]);  // what its last buffer left past its boundary is taken
+    *f = enche_buffer(e, i);
+  }
   sem_post(&e.vez_de_fazer[1 - i]);
   return resta;
 }
 
-// In party `i`'s turn to write: what it made, and the turn handed on.
+// In party `i`'s turn to write: what the other's last buffer left taken in
+// front of what it made, then, in its turn, all of it up to the boundary,
+// the rest told to the other party first, to take while this write goes
+// on, and the turn handed on.
 void escreve_na_vez(escritor& e, int i, buffer_feito f) {
+  leva_o_resto(e, i);
   espera_a_vez(e, &e.vez_de_escrever[i]);
-  escreve_ate_a_fronteira(e, i, 1 - i, f);
+  const divisao d = divide_na_fronteira(e, i, f);
+  e.a_levar[1 - i] = {d.inicio + d.agora, d.tam - d.agora};
+  sem_post(&e.pode_levar[1 - i]);
+  escreve_a_divisao(e, d);
   sem_post(&e.vez_de_escrever[1 - i]);
   avisa_se_pedido(e);
 }
@@ -348,20 +397,29 @@ void reveza_com_a_thread(escritor& e, buffer_feito f) {
   sem_init(&e.vez_de_fazer[THREAD], 0, 1);
   sem_init(&e.vez_de_escrever[CHAMADOR], 0, 1);
   sem_init(&e.vez_de_escrever[THREAD], 0, 0);
+  // The caller's first buffer, made, carries nothing in: taking that
+  // nothing frees the thread's buffer for its first making.
+  e.a_levar[CHAMADOR] = {nullptr, 0};
+  sem_init(&e.pode_levar[CHAMADOR], 0, 1);
+  sem_init(&e.pode_levar[THREAD], 0, 0);
+  sem_init(&e.livre[CHAMADOR], 0, 0);
+  sem_init(&e.livre[THREAD], 0, 0);
   if (entrega_ao_ajudante(e.plano, reveza_com_o_chamador, &e)) {
     escreve_na_vez(e, CHAMADOR, f);
     while (enche_na_vez(e, CHAMADOR, &f)) escreve_na_vez(e, CHAMADOR, f);
     // The thread ends once it has written its last buffer, if it has one left.
     espera_o_ajudante_olhando(e.plano, VOLTAS_ANTES_DE_DORMIR);
   } else {  // no thread to be had: all made and written here, in one buffer
-    escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, f);
+    escreve_ate_a_fronteira(e, f);
     avisa_se_pedido(e);
     while (!e.acabou && erro_ja_visto(e) == 0)
-      escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, enche_buffer(e, CHAMADOR));
+      escreve_ate_a_fronteira(e, enche_buffer(e, CHAMADOR));
   }
   for (int i = 0; i < NUM_PARTES; ++i) {
     sem_destroy(&e.vez_de_fazer[i]);
     sem_destroy(&e.vez_de_escrever[i]);
+    sem_destroy(&e.pode_levar[i]);
+    sem_destroy(&e.livre[i]);
   }
 }
 
@@ -382,14 +440,14 @@ resultado escreve_saida(std::FILE* f, enche_saida enche, void* contexto,
   e.avisar.store(false, std::memory_order_relaxed);
   if (std::fflush(f) != 0) guarda_erro(e, errno);  // what went before goes out first
   e.acabou = false;
-  e.levados = 0;
+  e.levados[CHAMADOR] = e.levados[THREAD] = 0;
   // Before this process's turn the offset is the earlier texts', still
   // moving (and asking for it waits for their write): it is taken at the turn.
   e.posicao = a_vez.fd >= 0 ? 0 : deslocamento_de(e.fd);
   const buffer_feito primeiro = enche_buffer(e, CHAMADOR);
   e.guarda = primeiro.ultimo;
   if (primeiro.ultimo) {
-    escreve_ate_a_fronteira(e, CHAMADOR, CHAMADOR, primeiro);
+    escreve_ate_a_fronteira(e, primeiro);
   } else {
     if (a_vez.fd >= 0) prepara_o_que_se_leva(e);
     reveza_com_a_thread(e, primeiro);
