@@ -66,6 +66,52 @@ const char* razao(int erro) {
   return std::strerror(erro);
 }
 
+namespace {
+
+// The messages kept until their turn (guarda_as_mensagens), or none.
+struct mensagens_guardadas {
+  static constexpr std::size_t TAM = std::size_t{16} * 1024;  // a text's few lines, and room
+  char texto[TAM];
+  std::size_t tam;
+  bool guardando;
+};
+mensagens_guardadas as_guardadas;  // NOLINT: the process's, said by one thread at a time
+
+// Say a message made from `formato` as printf makes it: on standard error
+// at once, or kept after those kept before; one that does not fit goes out
+// after them, at once.
+[[gnu::format(printf, 1, 2)]] void diz(const char* formato, ...) {
+  mensagens_guardadas& g = as_guardadas;
+  std::va_list args;
+  va_start(args, formato);
+  if (g.guardando) {
+    const std::size_t livre = mensagens_guardadas::TAM - g.tam;
+    const int n = std::vsnprintf(g.texto + g.tam, livre, formato, args);
+    va_end(args);
+    if (n >= 0 && static_cast<std::size_t>(n) < livre) {
+      g.tam += static_cast<std::size_t>(n);
+      return;
+    }
+    diz_as_guardadas();
+    va_start(args, formato);
+  }
+  std::vfprintf(stderr, formato, args);
+  va_end(args);
+}
+
+}  // namespace
+
+void guarda_as_mensagens() {
+  as_guardadas.tam = 0;
+  as_guardadas.guardando = true;
+}
+
+void diz_as_guardadas() {
+  mensagens_guardadas& g = as_guardadas;
+  if (g.tam > 0) std::fwrite(g.texto, 1, g.tam, stderr);
+  g.tam = 0;
+}
+
 int diz_erro_de_uso(const char* formato, ...) {
   std::fputs("indexador: ", stderr);
   std::va_list args;
@@ -78,49 +124,46 @@ int diz_erro_de_uso(const char* formato, ...) {
 }
 
 void diz_erro_ao_abrir(const char* nome_arq, int erro) {
-  std::fprintf(stderr, "indexador: %s: %s\n", nome_arq, razao(erro));
+  diz("indexador: %s: %s\n", nome_arq, razao(erro));
 }
 
 void diz_erro_de_leitura(const char* nome_arq, int erro) {
   const char* motivo = razao(erro);
-  std::fprintf(stderr, traduz("indexador: %s: read error: %s\n"), nome_arq, motivo);
+  diz(traduz("indexador: %s: read error: %s\n"), nome_arq, motivo);
 }
 
 void diz_erro_de_escrita(int erro) {
   const char* motivo = razao(erro);
-  std::fprintf(stderr, traduz("indexador: write error: %s\n"), motivo);
+  diz(traduz("indexador: write error: %s\n"), motivo);
 }
 
 void diz_erro_do_temporario(int erro) {
   const char* motivo = razao(erro);
-  std::fprintf(stderr, traduz("indexador: temporary file: %s\n"), motivo);
+  diz(traduz("indexador: temporary file: %s\n"), motivo);
 }
 
 void diz_linhas_cortadas(const char* nome_arq, long long n) {
-  std::fprintf(stderr,
-               traduz_plural("indexador: %s: %lld line longer than 254 bytes was split; the line "
-                             "numbers count the pieces\n",
-                             "indexador: %s: %lld lines longer than 254 bytes were split; the line "
-                             "numbers count the pieces\n",
-                             static_cast<unsigned long>(n)),
-               nome_arq, n);
+  diz(traduz_plural("indexador: %s: %lld line longer than 254 bytes was split; the line "
+                    "numbers count the pieces\n",
+                    "indexador: %s: %lld lines longer than 254 bytes were split; the line "
+                    "numbers count the pieces\n",
+                    static_cast<unsigned long>(n)),
+      nome_arq, n);
 }
 
 void diz_palavras_ignoradas(const char* nome_arq, int maximo) {
-  std::fprintf(stderr, traduz("indexador: %s: the words past the %dth were ignored\n"), nome_arq,
-               maximo);
+  diz(traduz("indexador: %s: the words past the %dth were ignored\n"), nome_arq, maximo);
 }
 
 void diz_grafico_na_saida(const char* nome_arq) {
-  std::fprintf(stderr, traduz("indexador: %s: the picture's file is also standard output\n"),
-               nome_arq);
+  diz(traduz("indexador: %s: the picture's file is also standard output\n"), nome_arq);
 }
 
 void diz_entrada_e_saida(const char* nome_arq) {
-  std::fprintf(stderr, traduz("indexador: %s: input file is also the output\n"), nome_arq);
+  diz(traduz("indexador: %s: input file is also the output\n"), nome_arq);
 }
 
 void diz_erro_de_processo(int erro) {
   const char* motivo = razao(erro);
-  std::fprintf(stderr, traduz("indexador: cannot make a process: %s\n"), motivo);
+  diz(traduz("indexador: cannot make a process: %s\n"), motivo);
 }

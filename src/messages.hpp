@@ -26,6 +26,14 @@ inline constexpr char DOMINIO_DE_TEXTO[] = "indexador";
 /// The reason an errno value gives, in the user's language.
 const char* razao(int erro);
 
+/// From now on, keep the messages below instead of saying them, until
+/// diz_as_guardadas (up to 16 KB: past that, those kept go out first):
+/// for a process whose messages must wait for their turn.
+void guarda_as_mensagens();
+
+/// Say the messages kept, in the order they came, and keep none.
+void diz_as_guardadas();
+
 /// Say that the command line is wrong: "indexador: MESSAGE", the message
 /// made from `formato` (translated) as printf makes it, and a pointer to
 /// --help. Returns the exit status of a usage error, 2.

@@ -474,6 +474,10 @@ void da_a_vez(int fd) {
   close(fd);
 }
 
+bool espera_a_vez_da_saida() {
+  return espera_a_vez_do_processo();
+}
+
 bool passa_a_vez(int fd_da_proxima) {
   const bool veio = espera_a_vez_do_processo();
   if (fd_da_proxima < 0) return veio;

@@ -73,6 +73,11 @@ void espera_a_vez_de_escrever(int fd_da_vez, int fd_do_aviso, const char* const*
 /// error, and raises no SIGPIPE.
 void da_a_vez(int fd);
 
+/// Wait for this process's turn to write where no write took it yet (at
+/// once where one did, or where there is none to wait for): true once it
+/// has come, false where it never will.
+bool espera_a_vez_da_saida();
+
 /// Once this process's output is all written: wait for its turn if no
 /// write took it (an output of nothing still comes in its place), then
 /// give the next output its turn through `fd_da_proxima` (-1 for none),

@@ -57,6 +57,10 @@ constexpr int MAX_PEDACOS = 8;
 [[noreturn]] void no_processo_do_texto(const lote& l, int k, int vez, int proxima, pid_t pai) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);  // no process outlives the run
   if (getppid() != pai) _exit(1);
+  // The text's messages are kept and said once its output is out, before
+  // the next text's turn: on standard error too the texts come in their
+  // order, however many are made at once.
+  guarda_as_mensagens();
   for (int j = l.primeiro_vivo; j < k; ++j) {
     if (de(l, j).proxima_vez >= 0) close(de(l, j).proxima_vez);
   }
@@ -64,7 +68,13 @@ constexpr int MAX_PEDACOS = 8;
   const int n = l.sobre.antes(k, pedacos, l.contexto);
   espera_a_vez_de_escrever(vez, l.avisa ? proxima : -1, pedacos, n);
   const int status = l.faz(k, l.contexto);
-  if (status == SAIDA_PERDIDA || !passa_a_vez(proxima)) _exit(SAIDA_PERDIDA);
+  // Where the output was lost the turn was this text's, and the run ends
+  // with its message; where the turn never comes, neither do the messages,
+  // nor the next text's turn.
+  const bool perdida = status == SAIDA_PERDIDA;
+  const bool veio = perdida || espera_a_vez_da_saida();
+  if (veio) diz_as_guardadas();
+  if (perdida || !veio || !passa_a_vez(proxima)) _exit(SAIDA_PERDIDA);
   _exit(status);
 }
 

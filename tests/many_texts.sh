@@ -7,6 +7,7 @@
 # waiting with its report's two parties for its turn; a missing and an
 # unreadable text among readable ones; standard input among named texts;
 # -i, JSON Lines (each record naming its text), -d and the pictures of -g;
+# each text's messages on standard error in the texts' order;
 # a write error in the middle of the third text, after which nothing is
 # written.
 set -eu
@@ -62,6 +63,27 @@ timeout 60 "$prog" -i one.txt missing.txt folder two.txt >got 2>err || status=$?
 cmp want got || fail "missing and unreadable: the others not whole"
 grep -qx 'indexador: missing.txt: No such file or directory' err || fail "no message for missing.txt"
 grep -qx 'indexador: folder: read error: Is a directory' err || fail "no message for folder"
+
+# Each text's messages on standard error come in the texts' order too,
+# however many are made at once: the first text large, the later ones made
+# first, each saying how many of its lines were cut, one not there.
+awk 'BEGIN { s = sprintf("%300s", ""); for (i = 0; i < 100000; i++) print "the sea and the child " i
+  for (i = 0; i < 3; i++) print s }' >cut3.txt
+awk 'BEGIN { print sprintf("%300s", "") }' >cut1.txt
+awk 'BEGIN { s = sprintf("%600s", ""); print s; print s }' >cut2.txt
+said="cut3.txt cut1.txt missing.txt cut2.txt"
+for options in "-i" ""; do
+  : >want.err
+  for t in $said; do
+    # shellcheck disable=SC2086
+    run $options "$t" >/dev/null 2>>want.err || true
+  done
+  for jobs in "" "-j 64" "-j 2"; do
+    # shellcheck disable=SC2086
+    timeout 60 "$prog" $options $jobs $said >/dev/null 2>got.err || true
+    cmp want.err got.err || fail "messages of $options $jobs: not in the texts' order"
+  done
+done
 
 # Standard input among named texts, once; twice is a usage error.
 timeout 60 "$prog" -i one.txt - two.txt <last.txt >got
