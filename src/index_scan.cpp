@@ -200,6 +200,16 @@ constexpr long long ALCANCE_DA_BUSCA = 1LL << 20;
 constexpr int MAX_PARTES = MAX_AJUDANTES + 1;
 static_assert(MAX_PARTES <= MAX_PARTES_DOS_LUGARES, "each part has a share of the places' memory");
 
+// The cut of share `k` (1 to `partes` - 1) of the `tam` bytes from `inicio`
+// of the text open at `fd`: the first line after the share's start, where
+// one is found past `antes`, the cut before, and short of the text's end;
+// -1 otherwise.
+long long corte_da_parte(int fd, long long inicio, long long tam, int partes, int k,
+                         long long antes) {
+  const long long c = depois_da_proxima_linha(fd, inicio + tam / partes * k, ALCANCE_DA_BUSCA);
+  return c > antes && c < inicio + tam ? c : -1;
+}
+
 // Where each part of the text in the regular file open at `fd`, read from
 // `inicio` on, begins: `cortes[0]` at `inicio`, each other at the first
 // line after an equal share of the bytes, and `cortes[n]` at the end; a
@@ -213,8 +223,8 @@ int corta_em_partes(int fd, long long inicio, int maximo, long long* cortes) {
   int n = 0;
   cortes[n++] = inicio;
   for (int k = 1; k < partes; ++k) {
-    const long long c = depois_da_proxima_linha(fd, inicio + tam / partes * k, ALCANCE_DA_BUSCA);
-    if (c > cortes[n - 1] && c < st.st_size) cortes[n++] = c;
+    const long long c = corte_da_parte(fd, inicio, tam, partes, k, cortes[n - 1]);
+    if (c >= 0) cortes[n++] = c;
   }
   cortes[n] = st.st_size;
   return n;
@@ -496,8 +506,8 @@ void prepara_para_as_pecas(parte_do_texto* parte, leitor_linhas* leitor,
 void corta_as_pecas(pecas_do_indice* pc, long long inicio, long long tam) {
   for (int k = 1; k < pc->n; ++k) {
     const long long antes = pc->cortes[k - 1];
-    const long long c = depois_da_proxima_linha(pc->fd, inicio + tam / pc->n * k, ALCANCE_DA_BUSCA);
-    pc->cortes[k] = c > antes && c < inicio + tam ? c : antes;
+    const long long c = corte_da_parte(pc->fd, inicio, tam, pc->n, k, antes);
+    pc->cortes[k] = c >= 0 ? c : antes;
     pc->cortes_prontos.store(k + 1, std::memory_order_release);
   }
   pc->cortes[pc->n] = inicio + tam;

@@ -71,10 +71,13 @@ constexpr int MAX_PEDACOS = 8;
   // Where the output was lost the turn was this text's, and the run ends
   // with its message; where the turn never comes, neither do the messages,
   // nor the next text's turn.
-  const bool perdida = status == SAIDA_PERDIDA;
-  const bool veio = perdida || espera_a_vez_da_saida();
-  if (veio) diz_as_guardadas();
-  if (perdida || !veio || !passa_a_vez(proxima)) _exit(SAIDA_PERDIDA);
+  if (status == SAIDA_PERDIDA) {
+    diz_as_guardadas();
+    _exit(SAIDA_PERDIDA);
+  }
+  if (!espera_a_vez_da_saida()) _exit(SAIDA_PERDIDA);
+  diz_as_guardadas();
+  if (!passa_a_vez(proxima)) _exit(SAIDA_PERDIDA);
   _exit(status);
 }
 
