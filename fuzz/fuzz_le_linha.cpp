@@ -135,6 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #if INDEXADOR_AVX2
   if (processador_tem_avx2()) percursos.push_back(percorre_linhas_inteiras_avx2);
 #endif
+#if INDEXADOR_AVX512
+  if (processador_tem_avx512()) percursos.push_back(percorre_linhas_inteiras_avx512);
+#endif
   struct ofertas {
     std::vector<oferta> andadas;
     std::set<std::pair<long long, int>> lugares;

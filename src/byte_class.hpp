@@ -1,7 +1,7 @@
 // The choice of the byte classification kernel. The rule, for every kernel
 // of the program: one for an instruction set that every processor of the
 // build's target has (SSE2 on x86-64) is chosen when the build is
-// configured; one for a set that only some of them have (AVX2) is chosen
+// configured; one for a set that only some of them have (AVX2, AVX-512) is chosen
 // once, when the program starts, by asking the processor. The portable
 // kernel is in every build, so that the others can be tested against it.
 #pragma once
@@ -31,4 +31,14 @@ bool processador_tem_avx2();
 /// Whether the program runs the AVX2 kernel: processador_tem_avx2(), asked
 /// once, before main.
 bool usa_kernel_avx2();
+#endif
+
+#if INDEXADOR_AVX512
+/// Whether this processor has the AVX-512 sets that the walk made with
+/// them needs (F, BW, DQ, VL, VBMI, VBMI2), with BMI1 and BMI2.
+bool processador_tem_avx512();
+
+/// Whether the program runs the AVX-512 walk: processador_tem_avx512(),
+/// asked once, before main.
+bool usa_kernel_avx512();
 #endif

@@ -20,6 +20,14 @@ namespace percurso_base {
   return n == 64 ? classifica_blocos(p, 64) : classifica_blocos(p, n);  // the first unrolled
 }
 
+template <bool POR_FORMA>
+[[gnu::always_inline]] inline void oferece_palavras_do_grupo(
+    estado_do_percurso* e, const grupo_percorrido& c, const marcas_do_grupo& m, std::size_t g,
+    std::size_t /*fim*/, const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
+    void* contexto) {
+  oferece_palavras<POR_FORMA>(e, c, m, g, nao_vistas, oferece, contexto);
+}
+
 }  // namespace percurso_base
 
 bool percorre_linhas_inteiras_base(leitor_linhas* l, long long* lin,
@@ -34,6 +42,12 @@ bool percorre_linhas_inteiras_base(leitor_linhas* l, long long* lin,
 bool percorre_linhas_inteiras(leitor_linhas* l, long long* lin,
                               const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
                               void* contexto, bool muitas, bool por_forma) {
+#if INDEXADOR_AVX512
+  if (usa_kernel_avx512()) {
+    return percorre_linhas_inteiras_avx512(l, lin, nao_vistas, oferece, contexto, muitas,
+                                           por_forma);
+  }
+#endif
 #if INDEXADOR_AVX2
   if (usa_kernel_avx2())
     return percorre_linhas_inteiras_avx2(l, lin, nao_vistas, oferece, contexto, muitas, por_forma);

@@ -3,7 +3,8 @@
 // or mapped; only a word that the filter lets through is placed in its line
 // and column. The walk is made once for each byte classification kernel
 // (line_walk.cpp for the build's 16-byte one, line_walk_avx2.cpp for
-// processors with AVX2), and the one this processor runs is chosen once.
+// processors with AVX2, line_walk_avx512.cpp for those with AVX-512), and
+// the one this processor runs is chosen once.
 #pragma once
 
 #include "line_scan.hpp"
@@ -67,4 +68,15 @@ bool percorre_linhas_inteiras_base(leitor_linhas* l, long long* lin,
 bool percorre_linhas_inteiras_avx2(leitor_linhas* l, long long* lin,
                                    const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
                                    void* contexto, bool muitas = false, bool por_forma = false);
+#endif
+
+#if INDEXADOR_AVX512
+/// percorre_linhas_inteiras classifying 64 bytes at a time with AVX-512,
+/// and asking the filter of eight words at once where only first places
+/// count. Only a processor for which processador_tem_avx512() is true may
+/// run it.
+bool percorre_linhas_inteiras_avx512(leitor_linhas* l, long long* lin,
+                                     const palavras_nao_vistas& nao_vistas,
+                                     oferta_de_palavra oferece, void* contexto, bool muitas = false,
+                                     bool por_forma = false);
 #endif

@@ -468,6 +468,13 @@ std::vector<std::pair<std::string, Walk>> walks() {
     w.emplace_back("AVX2, by form", by_form<percorre_linhas_inteiras_avx2>);
   }
 #endif
+#if INDEXADOR_AVX512
+  if (processador_tem_avx512()) {
+    w.emplace_back("AVX-512", one_by_one<percorre_linhas_inteiras_avx512>);
+    w.emplace_back("AVX-512, many", many<percorre_linhas_inteiras_avx512>);
+    w.emplace_back("AVX-512, by form", by_form<percorre_linhas_inteiras_avx512>);
+  }
+#endif
   return w;
 }
 
@@ -548,6 +555,99 @@ TEST(PercorreLinhasInteiras, OffersTheWordsTheReaderHandsOut) {
     }
     EXPECT_GT(stops, 0) << name << ": no text made the walk stop";
   }
+}
+
+// A text of words from `vocabulary`, among every separator, CR LF line
+// ends, words longer than a group and lines longer than the reader takes.
+std::string text_of_words(std::mt19937& rng, const std::vector<std::string>& vocabulary) {
+  static const char* const between[] = {" ", " ", " ",  ".",  ",",    ";",  ":",  "?",
+                                        "!", "-", "  ", "\n", "\r\n", ", ", ".\n"};
+  std::string text;
+  const std::size_t size = 200 + rng() % 6000;
+  while (text.size() < size) {
+    if (rng() % 40 == 0) {
+      text.append(30 + rng() % 300, static_cast<char>('a' + rng() % 3));  // across groups, or cut
+    } else {
+      text += vocabulary[rng() % vocabulary.size()];
+    }
+    text += between[rng() % std::size(between)];
+  }
+  return text;
+}
+
+struct first_places {
+  palavras_nao_vistas* nao_vistas;
+  const lista_palavras* list;
+  Offered offered;
+};
+
+// An offer as the index's scan makes it: a word of the list, met for the
+// first time, leaves the filter.
+void offer_first_place(void* contexto, const char* inicio, int tam, long long lin, int col) {
+  auto* f = static_cast<first_places*>(contexto);
+  offer(&f->offered, inicio, tam, lin, col);
+  retira_nao_vista(f->nao_vistas, *f->list, inicio, tam);
+}
+
+// The words of the text read from `fd` that `walk`, with the reader where
+// the walk stops, offers through a filter of the words of `list`, each
+// word leaving it when first met.
+std::vector<Offer> first_places_walked(int fd, Walk walk, const lista_palavras& list) {
+  auto leitor = std::make_unique<leitor_linhas>();
+  inicia_leitor(leitor.get(), fd);
+  auto nao_vistas = std::make_unique<palavras_nao_vistas>();
+  monta_nao_vistas(list, nao_vistas.get());
+  first_places f{nao_vistas.get(), &list, {}};
+  char linha[TAM_TEXTO];
+  mapa_linha mapa;
+  for (long long lin = 0;; ++lin) {
+    walk(leitor.get(), &lin, *nao_vistas, offer_first_place, &f);
+    if (le_linha_mapeada(leitor.get(), linha, &mapa) <= 0) break;
+    int pos = 0;
+    int col = 0;
+    for (int tam; (tam = proxima_palavra(&mapa, &col, &pos)) > 0;) {
+      if (pode_ser_nao_vista(*nao_vistas, linha + col, tam))
+        offer_first_place(&f, linha + col, tam, lin, col);
+    }
+  }
+  return f.offered.offers;
+}
+
+// Through a filter of a few words, each leaving it as it is met, the walk
+// of every kernel that offers words one at a time asks the filter of the
+// same words, with their lengths and bytes, as the portable kernel's does:
+// it offers the same words at the same places, the ones the filter lets
+// through by chance among them, and a word met twice in a group once.
+TEST(PercorreLinhasInteiras, EachKernelOffersTheWordsTheFilterLetsThrough) {
+  std::mt19937 rng(17);
+  std::vector<std::string> vocabulary;
+  for (int i = 0; i < 400; ++i) {
+    std::string w;
+    const std::size_t size = 1 + rng() % 20;  // across the first eight bytes of the key
+    while (w.size() < size)
+      w += rng() % 30 == 0 ? "\xc3\xa7"s : std::string(1, static_cast<char>('a' + rng() % 6));
+    vocabulary.push_back(w);
+  }
+  auto list = std::make_unique<lista_palavras>();
+  list->num_elem = 60;
+  for (int k = 0; k < list->num_elem; ++k)
+    std::strcpy(list->palavras[k], vocabulary[static_cast<std::size_t>(k) * 5].c_str());
+  std::size_t first_met = 0;
+  for (int i = 0; i < 60; ++i) {
+    const std::string text = text_of_words(rng, vocabulary);
+    const int fd = file_of(text);
+    const std::vector<Offer> expected =
+        first_places_walked(fd, one_by_one<percorre_linhas_inteiras_base>, *list);
+    close(fd);
+    first_met += expected.size();
+    for (const auto& [name, walk] : walks()) {
+      if (name.find(',') != std::string::npos) continue;  // many at once, or by forms
+      pipe_fed_in_pieces fed(text, static_cast<unsigned>(i), 1 + 97 * static_cast<std::size_t>(i));
+      ASSERT_EQ(first_places_walked(fed.read_end(), walk, *list), expected)
+          << name << ", text " << i;
+    }
+  }
+  EXPECT_GT(first_met, 60U * 20) << "few words of the list were met";
 }
 
 std::atomic<int> alarms{0};
