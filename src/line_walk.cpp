@@ -20,12 +20,14 @@ namespace percurso_base {
   return n == 64 ? classifica_blocos(p, 64) : classifica_blocos(p, n);  // the first unrolled
 }
 
-template <bool POR_FORMA>
-[[gnu::always_inline]] inline void oferece_palavras_do_grupo(
-    estado_do_percurso* e, const grupo_percorrido& c, const marcas_do_grupo& m, std::size_t g,
-    std::size_t /*fim*/, const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
-    void* contexto) {
-  oferece_palavras<POR_FORMA>(e, c, m, g, nao_vistas, oferece, contexto);
+template <bool MUITAS, bool POR_FORMA>
+[[gnu::always_inline]] inline void oferece_do_grupo(estado_do_percurso* e,
+                                                    const grupo_percorrido& c,
+                                                    const marcas_do_grupo& m, std::size_t g,
+                                                    std::size_t /*fim*/,
+                                                    const palavras_nao_vistas& nao_vistas,
+                                                    oferta_de_palavra oferece, void* contexto) {
+  oferece_as_palavras<MUITAS, POR_FORMA>(e, c, m, g, nao_vistas, oferece, contexto);
 }
 
 }  // namespace percurso_base

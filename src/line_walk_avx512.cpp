@@ -8,7 +8,7 @@
 #include <string.h>  // memrchr
 
 #include <bit>
-#include <cstddef>
+#include <cstddef>  // offsetof
 #include <cstdint>
 
 #include "byte_class.hpp"
@@ -55,13 +55,22 @@ struct palavras_do_grupo {
   __m512i tam;
 };
 
-/// Of the words `p` of a group whose 64 bytes are `a` and whose next eight
-/// are `b`, the eight from the `k`th (a multiple of 8, at most 40): bit j
-/// where the filter of `nao_vistas` lets word k + j through, as
-/// pode_ser_nao_vista answers it. Past the group's last word, the bits say
-/// nothing.
-[[gnu::always_inline]] inline unsigned filtra_oito(const palavras_do_grupo& p, __m512i a, __m512i b,
-                                                   int k, const palavras_nao_vistas& nao_vistas) {
+/// Eight words of a group: in each 64-bit lane a word's first eight bytes,
+/// the next eight and its length, the bytes zero past it, as primeiros_16_de
+/// gives them.
+struct oito_palavras {
+  __m512i x;
+  __m512i y;
+  __m512i tam;
+};
+
+/// Of the words `p` of a group whose 64 bytes are `a` and whose next
+/// sixteen are `b`, the eight from the `k`th (a multiple of 8, at most 40);
+/// with COM_Y their second eight bytes too (zero otherwise). Past the
+/// group's last word, the lanes say nothing.
+template <bool COM_Y>
+[[gnu::always_inline]] inline oito_palavras oito_de(const palavras_do_grupo& p, __m512i a,
+                                                    __m512i b, int k) {
   // In each register of eight words, byte i is byte i % 8 of word i / 8.
   const __m512i byte_da_palavra = _mm512_set1_epi64(0x0706050403020100);
   const __m512i palavra_do_byte =
@@ -69,27 +78,124 @@ struct palavras_do_grupo {
                                        0x0404040404040404, 0x0303030303030303, 0x0202020202020202,
                                        0x0101010101010101, 0),
                       _mm512_set1_epi8(static_cast<char>(k)));
-  const __m512i inicio = _mm512_permutexvar_epi8(palavra_do_byte, p.inicio);
+  const __m512i inicio =
+      _mm512_add_epi8(_mm512_permutexvar_epi8(palavra_do_byte, p.inicio), byte_da_palavra);
   const __m512i tam = _mm512_permutexvar_epi8(palavra_do_byte, p.tam);
-  // Each word's first eight bytes, zero past its end, as primeiros_bytes
-  // gives them; then its key and its bit, as chave_dos_primeiros and
-  // bit_do_filtro make them.
-  const __m512i primeiros = _mm512_maskz_permutex2var_epi8(
-      _mm512_cmplt_epu8_mask(byte_da_palavra, tam), a, _mm512_add_epi8(inicio, byte_da_palavra), b);
-  const __m512i chave = _mm512_mullo_epi64(
-      _mm512_xor_si512(primeiros, _mm512_and_si512(tam, _mm512_set1_epi64(0xFF))),
-      _mm512_set1_epi64(static_cast<long long>(MULTIPLICADOR_HASH)));
-  const __m512i bit = _mm512_srli_epi64(chave, 64 - palavras_nao_vistas::BITS_FILTRO);
+  oito_palavras o;
+  o.x = _mm512_maskz_permutex2var_epi8(_mm512_cmplt_epu8_mask(byte_da_palavra, tam), a, inicio, b);
+  o.y = _mm512_setzero_si512();
+  if constexpr (COM_Y) {
+    const __m512i oito = _mm512_set1_epi8(8);
+    o.y = _mm512_maskz_permutex2var_epi8(
+        _mm512_cmplt_epu8_mask(_mm512_add_epi8(byte_da_palavra, oito), tam), a,
+        _mm512_add_epi8(inicio, oito), b);
+  }
+  o.tam = _mm512_and_si512(tam, _mm512_set1_epi64(0xFF));
+  return o;
+}
+
+/// chave_dos_primeiros of eight words, whose first bytes are `x`.
+[[gnu::always_inline]] inline __m512i chaves(__m512i x, __m512i tam) {
+  return _mm512_mullo_epi64(_mm512_xor_si512(x, tam),
+                            _mm512_set1_epi64(static_cast<long long>(MULTIPLICADOR_HASH)));
+}
+
+/// Lane j where the filter of `nao_vistas` lets through the word whose
+/// first bytes are lane j of `x`, as primeiros_podem_ser_nao_vista answers.
+[[gnu::always_inline]] inline __mmask8 no_filtro(__m512i x, __m512i tam,
+                                                 const palavras_nao_vistas& nao_vistas) {
+  const __m512i bit = _mm512_srli_epi64(chaves(x, tam), 64 - palavras_nao_vistas::BITS_FILTRO);
   const __m512i do_filtro = _mm512_i64gather_epi64(_mm512_srli_epi64(bit, 6), nao_vistas.filtro, 8);
   return _mm512_test_epi64_mask(
       _mm512_srlv_epi64(do_filtro, _mm512_and_si512(bit, _mm512_set1_epi64(63))),
       _mm512_set1_epi64(1));
 }
 
+/// minusculas_de_8 of each lane.
+[[gnu::always_inline]] inline __m512i minusculas(__m512i x) {
+  const __mmask64 capitais =
+      _mm512_cmplt_epu8_mask(_mm512_sub_epi8(x, _mm512_set1_epi8('A')), _mm512_set1_epi8(26));
+  return _mm512_mask_or_epi64(x, 0xFF, x, _mm512_maskz_mov_epi8(capitais, _mm512_set1_epi8(0x20)));
+}
+
+static_assert(sizeof(palavras_da_varredura::lembrada) == 24 &&
+                  offsetof(palavras_da_varredura::lembrada, slot) == 16 &&
+                  offsetof(palavras_da_varredura::lembrada, tam) == 18,
+              "the memory of forms is read as three 64-bit words an entry");
+
+/// Of eight words, ASCII or not and of up to 16 bytes, lane j where the
+/// memory of forms of `v` holds word j with no slot (its form is no
+/// important word's): pode_ser_comparada says no to it, as it would.
+[[gnu::always_inline]] inline __mmask8 lembradas_sem_slot(const oito_palavras& o, __mmask8 quais,
+                                                          const palavras_da_varredura& v) {
+  const __m512i lugar = _mm512_srli_epi64(
+      chaves(_mm512_xor_si512(o.x, _mm512_mullo_epi64(o.y, _mm512_set1_epi64(static_cast<long long>(
+                                                               MULTIPLICADOR_HASH)))),
+             o.tam),
+      64 - palavras_da_varredura::BITS_LEMBRADAS);
+  const __m512i palavra = _mm512_add_epi64(lugar, _mm512_slli_epi64(lugar, 1));  // 3 per entry
+  const void* base = v.lembradas;
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i x = _mm512_mask_i64gather_epi64(zero, quais, palavra, base, 8);
+  const __m512i y = _mm512_mask_i64gather_epi64(
+      zero, quais, _mm512_add_epi64(palavra, _mm512_set1_epi64(1)), base, 8);
+  const __m512i resto = _mm512_mask_i64gather_epi64(
+      zero, quais, _mm512_add_epi64(palavra, _mm512_set1_epi64(2)), base, 8);
+  const __mmask8 guardada =
+      _mm512_cmpeq_epi64_mask(x, o.x) & _mm512_cmpeq_epi64_mask(y, o.y) &
+      _mm512_cmpeq_epi64_mask(
+          _mm512_and_si512(_mm512_srli_epi64(resto, 16), _mm512_set1_epi64(0xFF)), o.tam);
+  return quais & guardada & _mm512_test_epi64_mask(resto, _mm512_set1_epi64(0x8000));
+}
+
+/// Of the words `p` of a group whose 64 bytes are `a` and whose next
+/// sixteen are `b`, the eight from the `k`th: lane j where word k + j may
+/// pass, as the walk one word at a time would let it through its filter
+/// (pode_passar), and by forms (POR_FORMA) where pode_ser_comparada may
+/// then say yes to it.
+template <bool POR_FORMA>
+[[gnu::always_inline]] inline unsigned filtra_oito(const palavras_do_grupo& p, __m512i a, __m512i b,
+                                                   int k, const palavras_nao_vistas& nao_vistas,
+                                                   const void* contexto) {
+  const oito_palavras o = oito_de<POR_FORMA>(p, a, b, k);
+  if constexpr (!POR_FORMA) {
+    return no_filtro(o.x, o.tam, nao_vistas);
+  } else {
+    const __mmask8 longas = _mm512_cmpgt_epu64_mask(o.tam, _mm512_set1_epi64(16));
+    const __mmask8 ascii = _mm512_testn_epi64_mask(
+        _mm512_or_si512(o.x, o.y), _mm512_set1_epi64(static_cast<long long>(0x8080808080808080)));
+    const __m512i forma = comparacao_escolhida().ignora_caixa ? minusculas(o.x) : o.x;
+    __mmask8 passam = longas | (ascii & no_filtro(forma, o.tam, nao_vistas));
+    const auto outras = static_cast<__mmask8>(~longas & ~ascii);
+    if (outras != 0) {
+      const __mmask8 sem_slot =
+          lembradas_sem_slot(o, outras, *static_cast<const palavras_da_varredura*>(contexto));
+      passam |= static_cast<__mmask8>(outras & ~sem_slot);
+    }
+    return passam;
+  }
+}
+
+/// Whether the word of `tam` bytes at `inicio` is offered, asked alone:
+/// one at a time, as the filter still lets it through (an offer before may
+/// have taken it out); by forms, as pode_ser_comparada says now; else it
+/// is (the group's words were let through before any was offered).
+template <bool MUITAS, bool POR_FORMA>
+[[gnu::always_inline]] inline bool passa_sozinha(const palavras_nao_vistas& nao_vistas,
+                                                 void* contexto, const char* inicio, int tam) {
+  if constexpr (POR_FORMA) {
+    return pode_ser_comparada(static_cast<palavras_da_varredura*>(contexto), inicio, tam);
+  } else if constexpr (MUITAS) {
+    return true;
+  } else {
+    return pode_ser_nao_vista(nao_vistas, inicio, tam);
+  }
+}
+
 /// Offer, of the words `p` of the group at `g`, those of `quais` (bit j:
-/// word k + j) that the filter still lets through: an offer before may have
-/// taken one out, as it would have in the walk of one word at a time.
-/// Rare: only where the filter let a word through.
+/// word k + j) that pass alone. Rare where words go one at a time: only
+/// where the filter let one through.
+template <bool MUITAS, bool POR_FORMA>
 [[gnu::always_inline]] inline void oferece_as_filtradas(
     const estado_do_percurso& e, const grupo_percorrido& c, const marcas_do_grupo& m, std::size_t g,
     const palavras_do_grupo& p, int k, unsigned quais, const palavras_nao_vistas& nao_vistas,
@@ -101,22 +207,28 @@ struct palavras_do_grupo {
   for (; quais != 0; quais &= quais - 1) {
     const auto j = static_cast<std::size_t>(k) + bit_mais_baixo(quais);
     const std::size_t i = g + inicio[j];
-    if (pode_ser_nao_vista(nao_vistas, e.dados + i, tam[j]))
+    if (passa_sozinha<MUITAS, POR_FORMA>(nao_vistas, contexto, e.dados + i, tam[j]))
       oferece_no_lugar(e, c, m, g, i, tam[j], oferece, contexto);
   }
 }
 
-/// oferece_palavras for a whole group at `g`, which the lines that end at
-/// `fim` hold: the word begun in an earlier group asked alone, those begun
-/// here sixteen at a time. The last group of the lines, shorter, and the
-/// walk by forms go one word at a time.
-template <bool POR_FORMA>
-[[gnu::always_inline]] inline void oferece_palavras_do_grupo(
-    estado_do_percurso* e, const grupo_percorrido& c, const marcas_do_grupo& m, std::size_t g,
-    std::size_t fim, const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
-    void* contexto) {
-  if (POR_FORMA || g + 64 > fim) {
-    oferece_palavras<POR_FORMA>(e, c, m, g, nao_vistas, oferece, contexto);
+/// oferece_as_palavras for a whole group at `g`, which the lines that end
+/// at `fim` hold, one word at a time or by forms: the word begun in an
+/// earlier group asked alone, those begun here sixteen at a time. The last
+/// group of the lines, shorter, and every group where every place counts,
+/// go as the other kernels take them.
+template <bool MUITAS, bool POR_FORMA>
+[[gnu::always_inline]] inline void oferece_do_grupo(estado_do_percurso* e,
+                                                    const grupo_percorrido& c,
+                                                    const marcas_do_grupo& m, std::size_t g,
+                                                    std::size_t fim,
+                                                    const palavras_nao_vistas& nao_vistas,
+                                                    oferta_de_palavra oferece, void* contexto) {
+  // Where every place counts, a quarter of the words pass or more: noted
+  // with no branch one at a time, they are offered sooner than asked
+  // sixteen at once and then found in the mask.
+  if (g + 64 > fim || (MUITAS && !POR_FORMA)) {
+    oferece_as_palavras<MUITAS, POR_FORMA>(e, c, m, g, nao_vistas, oferece, contexto);
     return;
   }
   // Starts and ends alternate: the first end closes a word begun before
@@ -127,7 +239,9 @@ template <bool POR_FORMA>
     fins &= fins - 1;
     e->ha_pendente = false;
     const int tam = static_cast<int>(f - e->pendente);
-    if (pode_ser_nao_vista(nao_vistas, e->dados + e->pendente, tam)) [[unlikely]]
+    const char* inicio = e->dados + e->pendente;
+    if (pode_passar<POR_FORMA>(nao_vistas, inicio, tam) &&
+        (!MUITAS || passa_sozinha<MUITAS, POR_FORMA>(nao_vistas, contexto, inicio, tam)))
       oferece_no_lugar(*e, c, m, g, e->pendente, tam, oferece, contexto);
   }
   const int n = std::popcount(fins);
@@ -143,18 +257,20 @@ template <bool POR_FORMA>
   palavras_do_grupo p;
   p.inicio = _mm512_maskz_compress_epi8(m.inicios, posicoes);
   p.tam = _mm512_sub_epi8(_mm512_maskz_compress_epi8(fins, posicoes), p.inicio);
-  // A word's first eight bytes may reach seven past the group: within the
-  // FOLGA bytes that may be read past the lines.
+  // A word's first sixteen bytes may reach fifteen past the group: within
+  // the FOLGA bytes that may be read past the lines.
   const __m512i a = _mm512_loadu_si512(e->dados + g);
-  const __m512i b = _mm512_maskz_loadu_epi8(0xFF, e->dados + g + 64);
+  const __m512i b = _mm512_maskz_loadu_epi8(0xFFFF, e->dados + g + 64);
   // Sixteen at a time: a group holds about ten words, and a count of eight
   // would be a branch mispredicted in one group of two.
   for (int k = 0; k < n; k += 16) {
-    unsigned quais = filtra_oito(p, a, b, k, nao_vistas) | filtra_oito(p, a, b, k + 8, nao_vistas)
-                                                               << 8;
+    unsigned quais = filtra_oito<POR_FORMA>(p, a, b, k, nao_vistas, contexto) |
+                     filtra_oito<POR_FORMA>(p, a, b, k + 8, nao_vistas, contexto) << 8;
     if (n - k < 16) quais &= (1U << (n - k)) - 1;
-    if (quais != 0) [[unlikely]]
-      oferece_as_filtradas(*e, c, m, g, p, k, quais, nao_vistas, oferece, contexto);
+    if (quais != 0) [[unlikely]] {
+      oferece_as_filtradas<MUITAS, POR_FORMA>(*e, c, m, g, p, k, quais, nao_vistas, oferece,
+                                              contexto);
+    }
   }
 }
 

@@ -1,7 +1,7 @@
 // The walk of whole lines, written once and made once for each byte
 // classification kernel: each file that makes one includes this inside a
 // namespace of its own and defines there classifica_grupo with its
-// kernel, and oferece_palavras_do_grupo (oferece_palavras, or a way of the
+// kernel, and oferece_do_grupo (oferece_as_palavras, or a way of the
 // kernel's own to ask the filter). Hence no include guard and no includes: what it uses comes
 // before it (<bit>, <cstddef>, <cstdint>, <string.h>, byte_class.hpp,
 // line_rules.hpp, line_walk.hpp, compared_lookup.hpp).
@@ -222,13 +222,30 @@ template <bool POR_FORMA>
   });
 }
 
-/// oferece_palavras, as the file that includes this one makes it, for the
-/// group at `g` of the lines that end at `fim`.
-template <bool POR_FORMA>
-[[gnu::always_inline]] inline void oferece_palavras_do_grupo(
-    estado_do_percurso* e, const grupo_percorrido& c, const marcas_do_grupo& m, std::size_t g,
-    std::size_t fim, const palavras_nao_vistas& nao_vistas, oferta_de_palavra oferece,
-    void* contexto);
+/// The words of the group at `g` offered one at a time, or with MUITAS
+/// noted and offered after it.
+template <bool MUITAS, bool POR_FORMA>
+[[gnu::always_inline]] inline void oferece_as_palavras(estado_do_percurso* e,
+                                                       const grupo_percorrido& c,
+                                                       const marcas_do_grupo& m, std::size_t g,
+                                                       const palavras_nao_vistas& nao_vistas,
+                                                       oferta_de_palavra oferece, void* contexto) {
+  if constexpr (MUITAS) {
+    oferece_muitas_palavras<POR_FORMA>(e, c, m, g, nao_vistas, oferece, contexto);
+  } else {
+    oferece_palavras<POR_FORMA>(e, c, m, g, nao_vistas, oferece, contexto);
+  }
+}
+
+/// oferece_as_palavras, as the file that includes this one makes it, for
+/// the group at `g` of the lines that end at `fim`.
+template <bool MUITAS, bool POR_FORMA>
+[[gnu::always_inline]] inline void oferece_do_grupo(estado_do_percurso* e,
+                                                    const grupo_percorrido& c,
+                                                    const marcas_do_grupo& m, std::size_t g,
+                                                    std::size_t fim,
+                                                    const palavras_nao_vistas& nao_vistas,
+                                                    oferta_de_palavra oferece, void* contexto);
 
 /// Move the open line past the group at `g`: past its cut, and past its
 /// last newline.
@@ -270,11 +287,7 @@ bool percorre_linhas(leitor_linhas* l, long long* lin, const palavras_nao_vistas
     if (c.retorno != 0) [[unlikely]]
       tira_retornos_de_fim(&c, dados, g, fim);
     const marcas_do_grupo m = marca_palavras(e, c, g, fim);
-    if constexpr (MUITAS) {
-      oferece_muitas_palavras<POR_FORMA>(&e, c, m, g, nao_vistas, oferece, contexto);
-    } else {
-      oferece_palavras_do_grupo<POR_FORMA>(&e, c, m, g, fim, nao_vistas, oferece, contexto);
-    }
+    oferece_do_grupo<MUITAS, POR_FORMA>(&e, c, m, g, fim, nao_vistas, oferece, contexto);
     passa_o_grupo(&e, c, m, g);
   }
   l->inicio = fim;

@@ -575,49 +575,52 @@ std::string text_of_words(std::mt19937& rng, const std::vector<std::string>& voc
   return text;
 }
 
-struct first_places {
+struct filtered_offers {
   palavras_nao_vistas* nao_vistas;
   const lista_palavras* list;
+  bool first_places;
   Offered offered;
 };
 
-// An offer as the index's scan makes it: a word of the list, met for the
-// first time, leaves the filter.
-void offer_first_place(void* contexto, const char* inicio, int tam, long long lin, int col) {
-  auto* f = static_cast<first_places*>(contexto);
+// An offer as the index's scan makes it: where only first places count, a
+// word of the list, met for the first time, leaves the filter; where every
+// place counts, none does.
+void offer_filtered(void* contexto, const char* inicio, int tam, long long lin, int col) {
+  auto* f = static_cast<filtered_offers*>(contexto);
   offer(&f->offered, inicio, tam, lin, col);
-  retira_nao_vista(f->nao_vistas, *f->list, inicio, tam);
+  if (f->first_places) retira_nao_vista(f->nao_vistas, *f->list, inicio, tam);
 }
 
 // The words of the text read from `fd` that `walk`, with the reader where
 // the walk stops, offers through a filter of the words of `list`, each
-// word leaving it when first met.
-std::vector<Offer> first_places_walked(int fd, Walk walk, const lista_palavras& list) {
+// word leaving it when first met where `first_places`.
+std::vector<Offer> filtered_walk(int fd, Walk walk, const lista_palavras& list, bool first_places) {
   auto leitor = std::make_unique<leitor_linhas>();
   inicia_leitor(leitor.get(), fd);
   auto nao_vistas = std::make_unique<palavras_nao_vistas>();
   monta_nao_vistas(list, nao_vistas.get());
-  first_places f{nao_vistas.get(), &list, {}};
+  filtered_offers f{nao_vistas.get(), &list, first_places, {}};
   char linha[TAM_TEXTO];
   mapa_linha mapa;
   for (long long lin = 0;; ++lin) {
-    walk(leitor.get(), &lin, *nao_vistas, offer_first_place, &f);
+    walk(leitor.get(), &lin, *nao_vistas, offer_filtered, &f);
     if (le_linha_mapeada(leitor.get(), linha, &mapa) <= 0) break;
     int pos = 0;
     int col = 0;
     for (int tam; (tam = proxima_palavra(&mapa, &col, &pos)) > 0;) {
       if (pode_ser_nao_vista(*nao_vistas, linha + col, tam))
-        offer_first_place(&f, linha + col, tam, lin, col);
+        offer_filtered(&f, linha + col, tam, lin, col);
     }
   }
   return f.offered.offers;
 }
 
-// Through a filter of a few words, each leaving it as it is met, the walk
-// of every kernel that offers words one at a time asks the filter of the
-// same words, with their lengths and bytes, as the portable kernel's does:
-// it offers the same words at the same places, the ones the filter lets
-// through by chance among them, and a word met twice in a group once.
+// Through a filter of a few words, the walk of every kernel asks the
+// filter of the same words, with their lengths and bytes, as the portable
+// kernel's does: it offers the same words at the same places, the ones
+// the filter lets through by chance among them. Offered one at a time,
+// each word of the list leaves the filter as it is met (a word met twice
+// in a group is offered once); offered many at once, none does.
 TEST(PercorreLinhasInteiras, EachKernelOffersTheWordsTheFilterLetsThrough) {
   std::mt19937 rng(17);
   std::vector<std::string> vocabulary;
@@ -635,16 +638,23 @@ TEST(PercorreLinhasInteiras, EachKernelOffersTheWordsTheFilterLetsThrough) {
   std::size_t first_met = 0;
   for (int i = 0; i < 60; ++i) {
     const std::string text = text_of_words(rng, vocabulary);
-    const int fd = file_of(text);
-    const std::vector<Offer> expected =
-        first_places_walked(fd, one_by_one<percorre_linhas_inteiras_base>, *list);
-    close(fd);
-    first_met += expected.size();
-    for (const auto& [name, walk] : walks()) {
-      if (name.find(',') != std::string::npos) continue;  // many at once, or by forms
-      pipe_fed_in_pieces fed(text, static_cast<unsigned>(i), 1 + 97 * static_cast<std::size_t>(i));
-      ASSERT_EQ(first_places_walked(fed.read_end(), walk, *list), expected)
-          << name << ", text " << i;
+    for (const bool first_places : {true, false}) {
+      const int fd = file_of(text);
+      const std::vector<Offer> expected =
+          filtered_walk(fd,
+                        first_places ? one_by_one<percorre_linhas_inteiras_base>
+                                     : many<percorre_linhas_inteiras_base>,
+                        *list, first_places);
+      close(fd);
+      if (first_places) first_met += expected.size();
+      for (const auto& [name, walk] : walks()) {
+        if (name.find("by form") != std::string::npos) continue;
+        if ((name.find("many") == std::string::npos) != first_places) continue;
+        pipe_fed_in_pieces fed(text, static_cast<unsigned>(i),
+                               1 + 97 * static_cast<std::size_t>(i));
+        ASSERT_EQ(filtered_walk(fed.read_end(), walk, *list, first_places), expected)
+            << name << ", text " << i;
+      }
     }
   }
   EXPECT_GT(first_met, 60U * 20) << "few words of the list were met";

@@ -360,6 +360,22 @@ TEST(VarreduraComparada, FirstPlaceOfAnyEqualWordUnderTheFirstSpelling) {
 
 // The lists of entries that are no word, long forms, and the index of a
 // word met in several spellings.
+// With -I an ASCII word is made small byte by byte, the capitals alone:
+// the bytes beside 'A' and 'Z' ('@', '[', '`', '{') stay as they are, in
+// the scan of whole lines (a line past 64 bytes, whose words are asked of
+// the filter many at once where the processor can) as in the report's.
+TEST(VarreduraComparada, OnlyTheAsciiCapitalsAreMadeSmall) {
+  std::string text = "[A @B `C ZEBRA aZz {a";
+  while (text.size() < 150) text += " x";
+  text += "\nfiller line\nand another\n";
+  const std::vector<std::string> words = {"zebra", "azz", "@b", "`c", "[a"};
+  for (bool only_index : {false, true}) {
+    EXPECT_EQ(index_with(CAIXA, text, words, only_index),
+              "@b 1:4;[a 1:1;`c 1:7;azz 1:16;zebra 1:10;")
+        << (only_index ? "index alone" : "with the report");
+  }
+}
+
 TEST(VarreduraComparada, LongFormsAndEntriesThatAreNoWord) {
   const std::string capital = repeat("\xe1\xbe\x88", 84);
   const std::string small = repeat("\xe1\xbe\x80", 84);
