@@ -600,7 +600,7 @@ std::vector<Offer> filtered_walk(int fd, Walk walk, const lista_palavras& list, 
   auto nao_vistas = std::make_unique<palavras_nao_vistas>();
   monta_nao_vistas(list, nao_vistas.get());
   filtered_offers f{nao_vistas.get(), &list, first_places, {}};
-  char linha[TAM_TEXTO];
+  char linha[TAM_TEXTO + FOLGA];  // the filter reads eight bytes at a word
   mapa_linha mapa;
   for (long long lin = 0;; ++lin) {
     walk(leitor.get(), &lin, *nao_vistas, offer_filtered, &f);
