@@ -20,16 +20,6 @@ namespace percurso_base {
   return n == 64 ? classifica_blocos(p, 64) : classifica_blocos(p, n);  // the first unrolled
 }
 
-template <bool MUITAS, bool POR_FORMA>
-[[gnu::always_inline]] inline void oferece_do_grupo(estado_do_percurso* e,
-                                                    const grupo_percorrido& c,
-                                                    const marcas_do_grupo& m, std::size_t g,
-                                                    std::size_t /*fim*/,
-                                                    const palavras_nao_vistas& nao_vistas,
-                                                    oferta_de_palavra oferece, void* contexto) {
-  oferece_as_palavras<MUITAS, POR_FORMA>(e, c, m, g, nao_vistas, oferece, contexto);
-}
-
 }  // namespace percurso_base
 
 bool percorre_linhas_inteiras_base(leitor_linhas* l, long long* lin,

@@ -36,16 +36,6 @@ namespace percurso_avx2 {
           junta(a.zero, b.zero), junta(a.retorno, b.retorno)};
 }
 
-template <bool MUITAS, bool POR_FORMA>
-[[gnu::always_inline]] inline void oferece_do_grupo(estado_do_percurso* e,
-                                                    const grupo_percorrido& c,
-                                                    const marcas_do_grupo& m, std::size_t g,
-                                                    std::size_t /*fim*/,
-                                                    const palavras_nao_vistas& nao_vistas,
-                                                    oferta_de_palavra oferece, void* contexto) {
-  oferece_as_palavras<MUITAS, POR_FORMA>(e, c, m, g, nao_vistas, oferece, contexto);
-}
-
 }  // namespace percurso_avx2
 
 #if defined(__clang__)

@@ -27,7 +27,9 @@
 
 namespace percurso_avx512 {
 
+#define PERCURSO_COM_OFERTA_PROPRIA
 #include "line_walk_generic.hpp"
+#undef PERCURSO_COM_OFERTA_PROPRIA
 
 /// Where the bytes of `x` equal `c`.
 [[gnu::always_inline]] inline __mmask64 iguais(__m512i x, char c) {

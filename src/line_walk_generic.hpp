@@ -1,8 +1,9 @@
 // The walk of whole lines, written once and made once for each byte
 // classification kernel: each file that makes one includes this inside a
 // namespace of its own and defines there classifica_grupo with its
-// kernel, and oferece_do_grupo (oferece_as_palavras, or a way of the
-// kernel's own to ask the filter). Hence no include guard and no includes: what it uses comes
+// kernel; a kernel with a way of its own to ask the filter defines
+// PERCURSO_COM_OFERTA_PROPRIA before it and oferece_do_grupo after it.
+// Hence no include guard and no includes: what it uses comes
 // before it (<bit>, <cstddef>, <cstdint>, <string.h>, byte_class.hpp,
 // line_rules.hpp, line_walk.hpp, compared_lookup.hpp).
 
@@ -237,6 +238,7 @@ template <bool MUITAS, bool POR_FORMA>
   }
 }
 
+#ifdef PERCURSO_COM_OFERTA_PROPRIA
 /// oferece_as_palavras, as the file that includes this one makes it, for
 /// the group at `g` of the lines that end at `fim`.
 template <bool MUITAS, bool POR_FORMA>
@@ -246,6 +248,18 @@ template <bool MUITAS, bool POR_FORMA>
                                                     std::size_t fim,
                                                     const palavras_nao_vistas& nao_vistas,
                                                     oferta_de_palavra oferece, void* contexto);
+#else
+/// oferece_as_palavras, for the group at `g` of the lines that end at `fim`.
+template <bool MUITAS, bool POR_FORMA>
+[[gnu::always_inline]] inline void oferece_do_grupo(estado_do_percurso* e,
+                                                    const grupo_percorrido& c,
+                                                    const marcas_do_grupo& m, std::size_t g,
+                                                    std::size_t /*fim*/,
+                                                    const palavras_nao_vistas& nao_vistas,
+                                                    oferta_de_palavra oferece, void* contexto) {
+  oferece_as_palavras<MUITAS, POR_FORMA>(e, c, m, g, nao_vistas, oferece, contexto);
+}
+#endif
 
 /// Move the open line past the group at `g`: past its cut, and past its
 /// last newline.
