@@ -1,6 +1,7 @@
 // The walk of whole lines with AVX-512: a group's 64 bytes classified in
-// one register and, where words are offered one at a time, the filter
-// asked of eight words at once, with no branch for each word. Everything
+// one register and, where words are offered one at a time or compared by
+// forms, the filter asked of sixteen words at once, with no branch for
+// each word. Everything
 // made here is compiled for AVX-512 (F, BW, DQ, VL, VBMI, VBMI2), BMI1 and
 // BMI2, inside a namespace of its own, so that no function the rest of the
 // program calls is.
@@ -117,7 +118,7 @@ template <bool COM_Y>
 [[gnu::always_inline]] inline __m512i minusculas(__m512i x) {
   const __mmask64 capitais =
       _mm512_cmplt_epu8_mask(_mm512_sub_epi8(x, _mm512_set1_epi8('A')), _mm512_set1_epi8(26));
-  return _mm512_mask_or_epi64(x, 0xFF, x, _mm512_maskz_mov_epi8(capitais, _mm512_set1_epi8(0x20)));
+  return _mm512_mask_add_epi8(x, capitais, x, _mm512_set1_epi8('a' - 'A'));
 }
 
 static_assert(sizeof(palavras_da_varredura::lembrada) == 24 &&
@@ -125,9 +126,9 @@ static_assert(sizeof(palavras_da_varredura::lembrada) == 24 &&
                   offsetof(palavras_da_varredura::lembrada, tam) == 18,
               "the memory of forms is read as three 64-bit words an entry");
 
-/// Of eight words, ASCII or not and of up to 16 bytes, lane j where the
-/// memory of forms of `v` holds word j with no slot (its form is no
-/// important word's): pode_ser_comparada says no to it, as it would.
+/// Of eight words, those of `quais` past ASCII and of up to 16 bytes: lane
+/// j where the memory of forms of `v` holds word j with no slot (its form
+/// is no important word's), to which pode_ser_comparada would say no.
 [[gnu::always_inline]] inline __mmask8 lembradas_sem_slot(const oito_palavras& o, __mmask8 quais,
                                                           const palavras_da_varredura& v) {
   const __m512i lugar = _mm512_srli_epi64(
@@ -178,17 +179,15 @@ template <bool POR_FORMA>
   }
 }
 
-/// Whether the word of `tam` bytes at `inicio` is offered, asked alone:
-/// one at a time, as the filter still lets it through (an offer before may
-/// have taken it out); by forms, as pode_ser_comparada says now; else it
-/// is (the group's words were let through before any was offered).
-template <bool MUITAS, bool POR_FORMA>
+/// Whether the word of `tam` bytes at `inicio`, let through with others,
+/// is offered, asked alone: one at a time, as the filter still lets it
+/// through (an offer before may have taken it out); by forms, as
+/// pode_ser_comparada says.
+template <bool POR_FORMA>
 [[gnu::always_inline]] inline bool passa_sozinha(const palavras_nao_vistas& nao_vistas,
                                                  void* contexto, const char* inicio, int tam) {
   if constexpr (POR_FORMA) {
     return pode_ser_comparada(static_cast<palavras_da_varredura*>(contexto), inicio, tam);
-  } else if constexpr (MUITAS) {
-    return true;
   } else {
     return pode_ser_nao_vista(nao_vistas, inicio, tam);
   }
@@ -197,7 +196,7 @@ template <bool MUITAS, bool POR_FORMA>
 /// Offer, of the words `p` of the group at `g`, those of `quais` (bit j:
 /// word k + j) that pass alone. Rare where words go one at a time: only
 /// where the filter let one through.
-template <bool MUITAS, bool POR_FORMA>
+template <bool POR_FORMA>
 [[gnu::always_inline]] inline void oferece_as_filtradas(
     const estado_do_percurso& e, const grupo_percorrido& c, const marcas_do_grupo& m, std::size_t g,
     const palavras_do_grupo& p, int k, unsigned quais, const palavras_nao_vistas& nao_vistas,
@@ -209,7 +208,7 @@ template <bool MUITAS, bool POR_FORMA>
   for (; quais != 0; quais &= quais - 1) {
     const auto j = static_cast<std::size_t>(k) + bit_mais_baixo(quais);
     const std::size_t i = g + inicio[j];
-    if (passa_sozinha<MUITAS, POR_FORMA>(nao_vistas, contexto, e.dados + i, tam[j]))
+    if (passa_sozinha<POR_FORMA>(nao_vistas, contexto, e.dados + i, tam[j]))
       oferece_no_lugar(e, c, m, g, i, tam[j], oferece, contexto);
   }
 }
@@ -243,7 +242,7 @@ template <bool MUITAS, bool POR_FORMA>
     const int tam = static_cast<int>(f - e->pendente);
     const char* inicio = e->dados + e->pendente;
     if (pode_passar<POR_FORMA>(nao_vistas, inicio, tam) &&
-        (!MUITAS || passa_sozinha<MUITAS, POR_FORMA>(nao_vistas, contexto, inicio, tam)))
+        (!POR_FORMA || passa_sozinha<POR_FORMA>(nao_vistas, contexto, inicio, tam)))
       oferece_no_lugar(*e, c, m, g, e->pendente, tam, oferece, contexto);
   }
   const int n = std::popcount(fins);
@@ -270,8 +269,7 @@ template <bool MUITAS, bool POR_FORMA>
                      filtra_oito<POR_FORMA>(p, a, b, k + 8, nao_vistas, contexto) << 8;
     if (n - k < 16) quais &= (1U << (n - k)) - 1;
     if (quais != 0) [[unlikely]] {
-      oferece_as_filtradas<MUITAS, POR_FORMA>(*e, c, m, g, p, k, quais, nao_vistas, oferece,
-                                              contexto);
+      oferece_as_filtradas<POR_FORMA>(*e, c, m, g, p, k, quais, nao_vistas, oferece, contexto);
     }
   }
 }
