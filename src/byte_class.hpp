@@ -1,9 +1,10 @@
 // The choice of the byte classification kernel. The rule, for every kernel
 // of the program: one for an instruction set that every processor of the
 // build's target has (SSE2 on x86-64) is chosen when the build is
-// configured; one for a set that only some of them have (AVX2, AVX-512) is chosen
-// once, when the program starts, by asking the processor. The portable
-// kernel is in every build, so that the others can be tested against it.
+// configured; one for a set that only some of them have (AVX2, AVX-512)
+// is chosen once, when the program starts, by asking the processor. The
+// portable kernel is in every build, so that the others can be tested
+// against it.
 #pragma once
 
 #include "byte_class_kernel.hpp"

@@ -72,9 +72,9 @@ bool percorre_linhas_inteiras_avx2(leitor_linhas* l, long long* lin,
 
 #if INDEXADOR_AVX512
 /// percorre_linhas_inteiras classifying 64 bytes at a time with AVX-512,
-/// and asking the filter of eight words at once where only first places
-/// count. Only a processor for which processador_tem_avx512() is true may
-/// run it.
+/// and asking the filter of sixteen words at once where they are offered
+/// one at a time or by forms. Only a processor for which
+/// processador_tem_avx512() is true may run it.
 bool percorre_linhas_inteiras_avx512(leitor_linhas* l, long long* lin,
                                      const palavras_nao_vistas& nao_vistas,
                                      oferta_de_palavra oferece, void* contexto, bool muitas = false,

@@ -235,16 +235,12 @@ template <bool MUITAS, bool POR_FORMA>
   // Starts and ends alternate: the first end closes a word begun before
   // the group, if one is open; a start left with no end is open after it.
   std::uint64_t fins = m.fins;
-  if (e->ha_pendente && fins != 0) {
-    const std::size_t f = g + bit_mais_baixo(fins);
-    fins &= fins - 1;
-    e->ha_pendente = false;
-    const int tam = static_cast<int>(f - e->pendente);
-    const char* inicio = e->dados + e->pendente;
+  fecha_a_pendente(e, &fins, g, [&](std::size_t i, int tam) {
+    const char* inicio = e->dados + i;
     if (pode_passar<POR_FORMA>(nao_vistas, inicio, tam) &&
         (!POR_FORMA || passa_sozinha<POR_FORMA>(nao_vistas, contexto, inicio, tam)))
-      oferece_no_lugar(*e, c, m, g, e->pendente, tam, oferece, contexto);
-  }
+      oferece_no_lugar(*e, c, m, g, i, tam, oferece, contexto);
+  });
   const int n = std::popcount(fins);
   if (std::popcount(m.inicios) > n) {
     e->pendente = g + 63 - static_cast<std::size_t>(std::countl_zero(m.inicios));

@@ -130,6 +130,19 @@ struct marcas_do_grupo {
   oferece(contexto, e.dados + inicio, tam, n, static_cast<int>(inicio - comeco));
 }
 
+/// Where `e` keeps a word begun in an earlier group and the group at `g`
+/// has an end among `*fins`, the first of them ends that word: hand it to
+/// `nota(inicio, tam)`, and take that end out of `*fins`.
+template <typename NOTA>
+[[gnu::always_inline]] inline void fecha_a_pendente(estado_do_percurso* e, std::uint64_t* fins,
+                                                    std::size_t g, NOTA nota) {
+  if (!e->ha_pendente || *fins == 0) return;
+  const std::size_t f = g + bit_mais_baixo(*fins);
+  *fins &= *fins - 1;
+  e->ha_pendente = false;
+  nota(e->pendente, static_cast<int>(f - e->pendente));
+}
+
 /// Hand each word that ends in the group at `g` to `nota(inicio, tam)`,
 /// from the starts and ends of `m`. Starts and ends alternate: a word that
 /// began in an earlier group ends at this group's first end, and the last
@@ -137,12 +150,7 @@ struct marcas_do_grupo {
 template <typename NOTA>
 [[gnu::always_inline]] inline void pareia_palavras(estado_do_percurso* e, marcas_do_grupo m,
                                                    std::size_t g, NOTA nota) {
-  if (e->ha_pendente && m.fins != 0) {
-    const std::size_t f = g + bit_mais_baixo(m.fins);
-    m.fins &= m.fins - 1;
-    e->ha_pendente = false;
-    nota(e->pendente, static_cast<int>(f - e->pendente));
-  }
+  fecha_a_pendente(e, &m.fins, g, nota);
   while (m.inicios != 0) {
     const std::size_t i = g + bit_mais_baixo(m.inicios);
     m.inicios &= m.inicios - 1;
