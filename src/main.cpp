@@ -38,10 +38,15 @@ namespace {
 // several then ends the run.
 bool saida_perdida = false;  // NOLINT: set once, where the output is lost
 
+// Whether fecha_saida closes standard output: not in a process that makes
+// several texts, each checked as it ends; the run's own is closed, and
+// checked, once every text is written.
+bool fecha_a_saida = true;  // NOLINT: set once, by such a process
+
 int fecha_saida(int erro) {
   if (erro == 0 && std::fflush(stdout) != 0) erro = errno;
   if (erro == 0 && std::ferror(stdout)) erro = EIO;  // a failure whose reason no call gave
-  if (std::fclose(stdout) != 0 && erro == 0) erro = errno;
+  if (fecha_a_saida && std::fclose(stdout) != 0 && erro == 0) erro = errno;
   if (erro == 0) return 0;
   diz_erro_de_escrita(erro);
   saida_perdida = true;
@@ -396,9 +401,11 @@ bool le_os_codigos(const opcoes& op) {
 }
 
 // -d, the codes read: the words their pairs name in the one pass over the
-// text, and the decoded phrases alone. Returns the exit status.
+// text (those of a text before forgotten), and the decoded phrases alone.
+// Returns the exit status.
 int decodifica_o_texto(const opcoes& op) {
   codigos& c = os_codigos();
+  esquece_as_palavras(&c);
   int texto = -1;
   if (!abre_texto(op, &texto)) return 1;
   resultado r = FEITO;
@@ -421,7 +428,7 @@ int le_as_palavras(const opcoes& op, entradas* e, lista_palavras* palavras) {
   return le_as_outras_palavras(op, palavras, &status) ? status : -1;
 }
 
-// --- Several texts, each made by a process of its own ---
+// --- Several texts, made by processes of their own ---
 
 struct varios_textos {
   const opcoes* op;
@@ -430,6 +437,7 @@ struct varios_textos {
   bool com_ajudante;            // each text's process plans a helper thread
   int processadores_por_texto;  // for the parts of one text's index
   char grafico[PATH_MAX + 32];  // text k's picture, in its process
+  plano_de_threads plano;       // text k's, in its process, ended once its turn has gone on
 };
 
 // The picture's file of text k (from 0) of several: the name given with
@@ -454,6 +462,8 @@ int faz_o_texto(int k, void* contexto) {
   op.texto = op.textos[k];
   if (op.em_json) poe_o_arquivo_nos_registros(op.texto);
   int status = v.status;
+  fecha_a_saida = false;
+  v.plano = UM_PROCESSADOR;
   if (op.num_codigos > 0) {
     status = decodifica_o_texto(op);
   } else {
@@ -469,18 +479,23 @@ int faz_o_texto(int k, void* contexto) {
       fecha_entradas(e, op);
       return 1;
     }
-    const plano_de_threads plano =
+    v.plano =
         v.com_ajudante ? planeja_a_corrida(e, op, v.processadores_por_texto - 1) : UM_PROCESSADOR;
     // The index's pages made now, while the texts before are written:
     // touched first when the scan ends, between the report and the index,
     // they would be made in the text's turn.
     std::memset(&o_indice, 0, sizeof o_indice);
-    // The helpers are not waited for: they end with the process, which
-    // ends once it has given the next text its turn, and the next text's
-    // writing would wait for them.
-    status = indexa_e_lista(e, op, *v.palavras, status, plano, grafico);
+    status = indexa_e_lista(e, op, *v.palavras, status, v.plano, grafico);
   }
   return saida_perdida ? SAIDA_PERDIDA : status;
+}
+
+// Once text k's turn has gone on: its helpers ended, not before, as the
+// next text's writing would wait for them.
+void depois_do_texto(int /*k*/, void* contexto) {
+  varios_textos& v = *static_cast<varios_textos*>(contexto);
+  encerra_threads(v.plano);
+  v.plano = UM_PROCESSADOR;
 }
 
 // What goes before text k's output: "==> NAME <==" on a line, with a blank
@@ -510,13 +525,13 @@ bool texto_longo(int k, void* contexto) {
   return tamanho_pode_ser_longo(S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1);
 }
 
-// Several texts: the words (or the codes of -d) read once, then each text
-// made in a process of its own, as many at once as -j says or the program
-// has processors, the outputs in the order given. Returns the exit status.
+// Several texts: the words (or the codes of -d) read once, then the texts
+// made by as many processes at once as -j says or the program has
+// processors, the outputs in the order given. Returns the exit status.
 int faz_varios_textos(const opcoes& op) {
   static lista_palavras palavras;
   static varios_textos v;
-  v = {&op, &palavras, 0, false, 1, {}};
+  v = {&op, &palavras, 0, false, 1, {}, UM_PROCESSADOR};
   if (op.num_codigos > 0) {
     if (!le_os_codigos(op)) return ERRO_DE_USO;
   } else {
@@ -536,8 +551,8 @@ int faz_varios_textos(const opcoes& op) {
   v.com_ajudante =
       juntos > 1 && (!op.so_indice || 2 * std::min(juntos, op.num_textos) <= processadores);
   v.processadores_por_texto = std::max(1, processadores / std::min(juntos, op.num_textos));
-  const int status =
-      faz_os_textos(op.num_textos, juntos, faz_o_texto, &v, {cabecalho_do_texto, texto_longo});
+  const int status = faz_os_textos(op.num_textos, juntos, faz_o_texto, &v,
+                                   {cabecalho_do_texto, texto_longo, depois_do_texto});
   return fecha_saida(0) != 0 ? 1 : status;
 }
 

@@ -186,7 +186,12 @@ void ordena_pares(codigos* c) {
               if (a.col != b.col) return a.col < b.col;
               return a.ordem < b.ordem;
             });
+  esquece_as_palavras(c);
+}
+
+void esquece_as_palavras(codigos* c) {
   std::fill(c->tam_da_palavra, c->tam_da_palavra + c->num_pares, std::int16_t{-1});
+  c->usado = 0;
 }
 
 int anota_palavra(codigos* c, int k, const char* palavra, int tam) {

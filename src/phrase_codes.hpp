@@ -56,6 +56,10 @@ bool le_codigos_de(std::FILE* f, codigos* c, int numero);
 /// scan of the text that finds their words; every pair starts with no word.
 void ordena_pares(codigos* c);
 
+/// Forget the words noted for the pairs (anota_palavra), as ordena_pares
+/// leaves them: for the next text.
+void esquece_as_palavras(codigos* c);
+
 /// Note that the word of `tam` bytes at `palavra` begins where the sorted
 /// pair `k` names, and so where every pair right after it that names the
 /// same place does; returns the first sorted pair past them.

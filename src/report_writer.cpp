@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <semaphore.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <cstring>
 
 #include "spin_wait.hpp"
+#include "text_turns.hpp"
 
 namespace {
 
@@ -151,69 +151,32 @@ void escreve_de_fato(escritor& e, const char* dados, std::size_t tam) {
 // both cost more than making it in the turn.
 constexpr std::size_t TAM_RESERVA = std::size_t{1} * 1024 * 1024;
 
-// The turn of this process's writing: the descriptor it comes through (-1
-// once taken, or where there is none to wait for), what goes out before
-// the output, and the bytes kept meanwhile.
+// The turn of this process's writing: the text whose turn it waits for
+// (-1 once taken, or where there is none to wait for), the next text, to
+// be told that its turn is near (-1: not to be told, or told), what goes
+// out before the output, and the bytes kept meanwhile.
 struct vez_do_processo {
-  int fd = -1;
-  int aviso = -1;  // the next output's turn, to be told its turn is near; -1 once told
+  int texto = -1;
+  int aviso = -1;
   const char* const* antes = nullptr;
   int num = 0;
   std::size_t guardados = 0;
 };
 
-// The bytes a turn's descriptor carries: the turn itself, and, before it,
-// word that it is near (the output before has begun to go out). From that
-// word on, the wait looks for the turn again and again, giving the
-// processor up between looks, rather than asleep, and takes it the moment
-// it comes, not a wake's time later.
-constexpr char FICHA_DA_VEZ = 1;
-constexpr char FICHA_DE_PERTO = 2;
-
-// How many times a wait told that its turn is near looks for it before it
-// sleeps: tens of milliseconds, more than most outputs take to go out.
-constexpr int VOLTAS_DE_PERTO = 1 << 15;
-
-// Read a byte of the turn's descriptor `fd` into `*ficha`, asleep until
-// one comes (or the descriptor ends: 0). Interruptions waited through.
-ssize_t le_a_ficha(int fd, char* ficha) {
-  ssize_t n = 0;
-  while ((n = read(fd, ficha, 1)) < 0 && errno == EINTR) {
-  }
-  return n;
-}
-
-// le_a_ficha once the turn is near: by looks, for a while, then asleep.
-ssize_t le_a_ficha_de_perto(int fd, char* ficha) {
-  for (int volta = 0; volta < VOLTAS_DE_PERTO; ++volta) {
-    const ssize_t n = recv(fd, ficha, 1, MSG_DONTWAIT);
-    if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return n;
-    sched_yield();
-  }
-  return le_a_ficha(fd, ficha);
-}
-
-vez_do_processo a_vez;      // NOLINT: set once, by the process that makes a text
+vez_do_processo a_vez;      // NOLINT: set by the process that makes a text, for each text
 char reserva[TAM_RESERVA];  // NOLINT: touched only by such a process
 
-// Wait for the turn, if this process has one still to wait for. Returns
-// false where it never came.
-bool espera_a_vez_do_processo() {
-  if (a_vez.fd < 0) return true;
-  char ficha = 0;
-  ssize_t n = le_a_ficha(a_vez.fd, &ficha);
-  while (n == 1 && ficha == FICHA_DE_PERTO) n = le_a_ficha_de_perto(a_vez.fd, &ficha);
-  close(a_vez.fd);
-  a_vez.fd = -1;
-  return n == 1;
+// Wait for the turn, if this process has one still to wait for.
+void espera_a_vez_do_processo() {
+  if (a_vez.texto < 0) return;
+  espera_a_vez_do_texto(a_vez.texto, true);
+  a_vez.texto = -1;
 }
 
 // Tell the next output, once, that its turn is near.
 void avisa_a_proxima() {
   if (a_vez.aviso < 0) return;
-  const char ficha = FICHA_DE_PERTO;
-  while (send(a_vez.aviso, &ficha, 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno == EINTR) {
-  }
+  avisa_que_esta_perto(a_vez.aviso);
   a_vez.aviso = -1;
 }
 
@@ -254,19 +217,16 @@ std::uint64_t deslocamento_de(int fd) {
 // output is to be told that its turn is near (one kept whole goes out at
 // once). A party asleep meanwhile is woken once what was kept is out.
 void toma_a_vez(escritor& e, bool resta_a_fazer) {
-  if (a_vez.fd < 0) return;
+  if (a_vez.texto < 0) return;
   guarda_para_a_vez(nullptr, 0);  // at least what goes before the output
   e.esperando_a_vez.store(true, std::memory_order_release);
-  const bool veio = espera_a_vez_do_processo();
-  if (!veio) {
-    guarda_erro(e, EPIPE);
-    sem_post(&e.a_vez_veio);
-  } else {
-    escreve_de_fato(e, reserva, a_vez.guardados);
-    sem_post(&e.a_vez_veio);  // after the write: waking a thread takes the waker's time too
-    if (resta_a_fazer) e.avisar.store(true, std::memory_order_relaxed);
-    e.posicao = deslocamento_de(e.fd);
-  }
+  espera_a_vez_do_processo();
+  // An output kept whole goes out in one write: the next is near already.
+  if (!resta_a_fazer) avisa_a_proxima();
+  escreve_de_fato(e, reserva, a_vez.guardados);
+  sem_post(&e.a_vez_veio);  // after the write: waking a thread takes the waker's time too
+  if (resta_a_fazer) e.avisar.store(true, std::memory_order_relaxed);
+  e.posicao = deslocamento_de(e.fd);
   e.esperando_a_vez.store(false, std::memory_order_release);
   a_vez.guardados = 0;
 }
@@ -279,7 +239,7 @@ void avisa_se_pedido(escritor& e) {
 // Write `tam` bytes as escreve_de_fato does; before this process's turn,
 // into the reserve while it takes them.
 void escreve_no_descritor(escritor& e, const char* dados, std::size_t tam) {
-  if (a_vez.fd >= 0) {
+  if (a_vez.texto >= 0) {
     if (e.guarda && guarda_para_a_vez(dados, tam)) return;
     toma_a_vez(e, true);
   }
@@ -443,13 +403,13 @@ resultado escreve_saida(std::FILE* f, enche_saida enche, void* contexto,
   e.levados[CHAMADOR] = e.levados[THREAD] = 0;
   // Before this process's turn the offset is the earlier texts', still
   // moving (and asking for it waits for their write): it is taken at the turn.
-  e.posicao = a_vez.fd >= 0 ? 0 : deslocamento_de(e.fd);
+  e.posicao = a_vez.texto >= 0 ? 0 : deslocamento_de(e.fd);
   const buffer_feito primeiro = enche_buffer(e, CHAMADOR);
   e.guarda = primeiro.ultimo;
   if (primeiro.ultimo) {
     escreve_ate_a_fronteira(e, primeiro);
   } else {
-    if (a_vez.fd >= 0) prepara_o_que_se_leva(e);
+    if (a_vez.texto >= 0) prepara_o_que_se_leva(e);
     reveza_com_a_thread(e, primeiro);
   }
   toma_a_vez(e, false);  // an output kept for its turn goes out before this returns
@@ -463,28 +423,10 @@ memoria_a_preparar buffers_da_saida() {
   return {&o_escritor.dados[0][0], sizeof o_escritor.dados};
 }
 
-void espera_a_vez_de_escrever(int fd_da_vez, int fd_do_aviso, const char* const* antes, int num) {
-  a_vez = {fd_da_vez, fd_do_aviso, antes, num};
+void espera_a_vez_de_escrever(int texto, bool avisa, const char* const* antes, int num) {
+  a_vez = {texto, avisa ? texto + 1 : -1, antes, num};
 }
 
-void da_a_vez(int fd) {
-  const char ficha = FICHA_DA_VEZ;
-  while (send(fd, &ficha, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
-  }
-  close(fd);
-}
-
-bool espera_a_vez_da_saida() {
-  return espera_a_vez_do_processo();
-}
-
-bool passa_a_vez(int fd_da_proxima) {
-  const bool veio = espera_a_vez_do_processo();
-  if (fd_da_proxima < 0) return veio;
-  if (veio) {
-    da_a_vez(fd_da_proxima);
-  } else {
-    close(fd_da_proxima);
-  }
-  return veio;
+void espera_a_vez_da_saida() {
+  espera_a_vez_do_processo();
 }

@@ -56,31 +56,18 @@ resultado escreve_saida(std::FILE* f, enche_saida enche, void* contexto,
 /// resident ahead (planeja_threads).
 memoria_a_preparar buffers_da_saida();
 
-/// Let this process's first write to standard output wait for its turn:
-/// before it, the turn is read from `fd_da_vez`, which gives it once every
-/// output before this one has been written, and then the `num` texts at
-/// `antes` are written, in order, ahead of the output. For a process that
-/// makes one of several texts; with none of this, writes go out at once.
-/// Where the turn cannot come (the descriptor ends first), the write fails
-/// with EPIPE. Where the output goes on past what was kept for the turn,
-/// the next output is told through `fd_do_aviso` (-1: none), once the kept
-/// bytes are out, that its turn is near, and waits for it from then on
-/// looking, not asleep: tell it only where a processor is free for that.
-void espera_a_vez_de_escrever(int fd_da_vez, int fd_do_aviso, const char* const* antes, int num);
-
-/// Give another process its turn through `fd` (one end of a pair of
-/// sockets), and close it. One that ended without waiting for it is no
-/// error, and raises no SIGPIPE.
-void da_a_vez(int fd);
+/// Let this process's first write to standard output wait for text
+/// `texto`'s turn (text_turns.hpp): once every output before it has been
+/// written, the `num` texts at `antes` are written, in order, ahead of the
+/// output. For a process that makes one of several texts, for each text;
+/// with none of this, writes go out at once. With `avisa`, where the
+/// output goes on past what was kept for the turn, the next text is told,
+/// once the kept bytes are out, that its turn is near, and waits for it
+/// from then on looking, not asleep: tell it only where a processor is
+/// free for that.
+void espera_a_vez_de_escrever(int texto, bool avisa, const char* const* antes, int num);
 
 /// Wait for this process's turn to write where no write took it yet (at
-/// once where one did, or where there is none to wait for): true once it
-/// has come, false where it never will.
-bool espera_a_vez_da_saida();
-
-/// Once this process's output is all written: wait for its turn if no
-/// write took it (an output of nothing still comes in its place), then
-/// give the next output its turn through `fd_da_proxima` (-1 for none),
-/// which is then closed. Returns false, giving nothing, where the turn
-/// never came.
-bool passa_a_vez(int fd_da_proxima);
+/// once where one did, or where there is none to wait for): an output of
+/// nothing still comes in its place.
+void espera_a_vez_da_saida();

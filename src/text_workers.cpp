@@ -1,171 +1,144 @@
 // The processes that make many texts, and the turns of their writing.
 #include "text_workers.hpp"
 
-#include <fcntl.h>
 #include <sched.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 
 #include "command_line.hpp"
 #include "messages.hpp"
 #include "report_writer.hpp"
+#include "text_turns.hpp"
 
 namespace {
 
-// A text's process: its id, and the end of the next text's turn it gives
-// through, which the run keeps too: for a process that ends without giving
-// it (killed), the run gives it in its place, in its order.
-struct processo {
-  pid_t pid;
-  int proxima_vez;  // -1 once closed, or for the last text
-};
-
-// The processes alive, text k's at k % juntos: at most MAX_TAREFAS.
-processo processos[MAX_TAREFAS];  // NOLINT: the run's table of processes
-
-// What the loop over the texts keeps.
+// What the run of the texts keeps. The process at place w makes texts w,
+// w + juntos, w + 2 * juntos, ...
 struct lote {
   int num;
   int juntos;
   faz_um_texto faz;
   void* contexto;
   sobre_os_textos sobre;
-  int primeiro_vivo;   // the first text whose process has not been waited for
-  int proximo;         // the next text to start
-  int vez_do_proximo;  // the end the next text's turn comes through, for its process
-  bool avisa;          // each text tells the next when its turn is near: a processor is free for
-                       // the next to wait on, besides the two of the text writing
+  bool avisa;  // each text tells the next when its turn is near: a processor is free for the
+               // next to wait on, besides the two of the text writing
 };
 
-processo& de(const lote& l, int k) {
-  return processos[k % l.juntos];
-}
+// The process at a place: its id (-1: none), and the first text it was given.
+struct processo {
+  pid_t pid;
+  int primeiro;
+};
+
+processo processos[MAX_TAREFAS];  // NOLINT: the run's table of processes
 
 // The pieces of a text's heading, at most this many.
 constexpr int MAX_PEDACOS = 8;
 
-// In text k's new process: keep only its own turn (`vez`) and the next
-// text's (`proxima`); wait for the turn before the first write; make the
-// text; then give the next text its turn, unless the output was lost, and
-// end with the text's status.
-[[noreturn]] void no_processo_do_texto(const lote& l, int k, int vez, int proxima, pid_t pai) {
-  prctl(PR_SET_PDEATHSIG, SIGKILL);  // no process outlives the run
-  if (getppid() != pai) _exit(1);
-  // The text's messages are kept and said once its output is out, before
-  // the next text's turn: on standard error too the texts come in their
-  // order, however many are made at once.
+// Make text k in this process: a long one once few enough texts before it
+// are going; its messages kept, and its first write waiting, for its turn;
+// the turn then given to the next text. Returns the text's status; where
+// its output was lost (the turn was its own), ends the process with its
+// message, and the run ends.
+int faz_no_processo(const lote& l, int k) {
+  const int vez_de_comecar = k - (JUNTOS_COM_UM_LONGO - 1);
+  if (vez_de_comecar > 0 && l.sobre.longo != nullptr && l.sobre.longo(k, l.contexto))
+    espera_a_vez_do_texto(vez_de_comecar, false);
+  // The text's messages are said once its output is out, before the next
+  // text's turn: on standard error too the texts come in their order,
+  // however many are made at once.
   guarda_as_mensagens();
-  for (int j = l.primeiro_vivo; j < k; ++j) {
-    if (de(l, j).proxima_vez >= 0) close(de(l, j).proxima_vez);
-  }
   const char* pedacos[MAX_PEDACOS];
   const int n = l.sobre.antes(k, pedacos, l.contexto);
-  espera_a_vez_de_escrever(vez, l.avisa ? proxima : -1, pedacos, n);
+  espera_a_vez_de_escrever(k, l.avisa, pedacos, n);
   const int status = l.faz(k, l.contexto);
-  // Where the output was lost the turn was this text's, and the run ends
-  // with its message; where the turn never comes, neither do the messages,
-  // nor the next text's turn.
   if (status == SAIDA_PERDIDA) {
     diz_as_guardadas();
     _exit(SAIDA_PERDIDA);
   }
-  if (!espera_a_vez_da_saida()) _exit(SAIDA_PERDIDA);
+  espera_a_vez_da_saida();
   diz_as_guardadas();
-  if (!passa_a_vez(proxima)) _exit(SAIDA_PERDIDA);
+  passa_a_vez_do_texto(k);
+  if (l.sobre.depois != nullptr) l.sobre.depois(k, l.contexto);
+  return status;
+}
+
+// In the new process at place `primeiro % juntos`: make its texts from
+// `primeiro` on, then end with 0, or 1 where one of them gave 1.
+[[noreturn]] void no_processo(const lote& l, int primeiro, pid_t pai) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);  // no process outlives the run
+  if (getppid() != pai) _exit(1);
+  int status = 0;
+  for (int k = primeiro; k < l.num; k += l.juntos) status = std::max(status, faz_no_processo(l, k));
   _exit(status);
 }
 
-// Start text k's process, with the next text's turn made for it. Returns
-// false, with errno, where none can be made.
-bool inicia(lote& l, int k) {
-  int proxima[2] = {-1, -1};  // a pair of sockets: a turn given to no one raises no SIGPIPE
-  if (k + 1 < l.num && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, proxima) != 0)
-    return false;
+// Start the process at place w, for its texts from `primeiro` on (none
+// where none is left). Where it cannot be made, said, status 1 into
+// `*status`, and its texts give no turn: the others go on without them.
+void inicia(const lote& l, int w, int primeiro, int* status) {
+  processos[w] = {-1, primeiro};
+  if (primeiro >= l.num) return;
   const pid_t pai = getpid();
   const pid_t pid = fork();
-  if (pid < 0) {
-    const int erro = errno;
-    if (proxima[0] >= 0) close(proxima[0]);
-    if (proxima[1] >= 0) close(proxima[1]);
-    errno = erro;
-    return false;
+  if (pid == 0) no_processo(l, primeiro, pai);
+  if (pid > 0) {
+    processos[w].pid = pid;
+    return;
   }
-  if (pid == 0) {
-    if (proxima[0] >= 0) close(proxima[0]);
-    no_processo_do_texto(l, k, l.vez_do_proximo, proxima[1], pai);
-  }
-  close(l.vez_do_proximo);
-  l.vez_do_proximo = proxima[0];
-  de(l, k) = {pid, proxima[1]};
-  return true;
+  diz_erro_de_processo(errno);
+  *status = 1;
+  sem_vez(primeiro, INT_MAX);
 }
 
-// Wait for one of the texts' processes to end: its text, and its wait
-// status in `*estado`.
-int espera_um(const lote& l, int* estado) {
+// The first text at place w from text `desde` on.
+int primeiro_do_lugar(const lote& l, int w, int desde) {
+  return desde + ((w - desde % l.juntos) + l.juntos) % l.juntos;
+}
+
+// Wait for one of the processes to end: its place into `*w`, its wait
+// status into `*estado`. False once none is left.
+bool espera_um(int* w, int* estado, int juntos) {
   for (;;) {
+    bool algum = false;
+    for (int k = 0; k < juntos; ++k) algum = algum || processos[k].pid > 0;
+    if (!algum) return false;
     const pid_t pid = waitpid(-1, estado, 0);
-    if (pid < 0 && errno == EINTR) continue;
-    for (int j = l.primeiro_vivo; j < l.proximo; ++j) {
-      if (de(l, j).pid == pid) return j;
+    if (pid < 0 && errno != EINTR) return false;
+    for (int k = 0; k < juntos; ++k) {
+      if (pid > 0 && processos[k].pid == pid) {
+        *w = k;
+        return true;
+      }
     }
-    if (pid < 0) return -1;
   }
 }
 
 // Stop every process still running, and wait for them.
-void para_todos(lote& l) {
-  for (int j = l.primeiro_vivo; j < l.proximo; ++j) {
-    if (de(l, j).pid > 0) kill(de(l, j).pid, SIGKILL);
+void para_todos(const lote& l) {
+  for (int w = 0; w < l.juntos; ++w) {
+    if (processos[w].pid > 0) kill(processos[w].pid, SIGKILL);
   }
-  for (int j = l.primeiro_vivo; j < l.proximo; ++j) {
-    if (de(l, j).proxima_vez >= 0) close(de(l, j).proxima_vez);
-    if (de(l, j).pid > 0) waitpid(de(l, j).pid, nullptr, 0);
-  }
-}
-
-// Whether the next text may start now, with the texts before it still
-// going: fewer than may be made at once, or than may go beside a long one.
-bool cabe_o_proximo(const lote& l) {
-  const int indo = l.proximo - l.primeiro_vivo;
-  if (indo >= l.juntos) return false;
-  return indo < JUNTOS_COM_UM_LONGO || l.sobre.longo == nullptr ||
-         !l.sobre.longo(l.proximo, l.contexto);
-}
-
-// Start as many texts as may be made at once. Where no process can be
-// made and none is running, the text is told of and passed over, its
-// turn given on, its status 1 into `*status`.
-void inicia_os_que_cabem(lote& l, int* status) {
-  while (l.proximo < l.num && cabe_o_proximo(l)) {
-    if (inicia(l, l.proximo)) {
-      ++l.proximo;
-    } else if (l.proximo == l.primeiro_vivo) {
-      diz_erro_de_processo(errno);
-      *status = 1;
-      ++l.primeiro_vivo;
-      ++l.proximo;
-    } else {
-      return;  // one ends first
-    }
+  for (int w = 0; w < l.juntos; ++w) {
+    if (processos[w].pid > 0) waitpid(processos[w].pid, nullptr, 0);
+    processos[w].pid = -1;
   }
 }
 
-// Text k's process ended with the wait status `estado`: its status into
-// `*status`; where it was killed, the next text's turn is kept, to be
-// given in its place once every text before it has ended
-// (deixa_o_primeiro). Returns false where the run must end: its output
-// was lost (or its reader went away, which then ends this process too),
-// and every other process has been stopped.
-bool termina_o_texto(lote& l, int k, int estado, int* status) {
-  processo& p = de(l, k);
-  p.pid = -1;
+// The process at place w ended with the wait status `estado`: its status
+// into `*status`. Where it was killed, the text it was making gives no
+// turn, and a new process makes those it had still to make. Returns false
+// where the run must end: its output was lost (or its reader went away,
+// which then ends this process too), and every other process has been
+// stopped.
+bool termina(const lote& l, int w, int estado, int* status) {
+  processos[w].pid = -1;
   const bool por_sigpipe = WIFSIGNALED(estado) && WTERMSIG(estado) == SIGPIPE;
   if (por_sigpipe || (WIFEXITED(estado) && WEXITSTATUS(estado) == SAIDA_PERDIDA)) {
     para_todos(l);
@@ -175,26 +148,16 @@ bool termina_o_texto(lote& l, int k, int estado, int* status) {
     }
     return false;
   }
-  if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) *status = 1;
-  if (p.proxima_vez >= 0 && !WIFSIGNALED(estado)) {
-    close(p.proxima_vez);  // given, or the turn never came
-    p.proxima_vez = -1;
-  }
+  if (WIFEXITED(estado) && WEXITSTATUS(estado) == 0) return true;
+  *status = 1;
+  if (!WIFSIGNALED(estado)) return true;
+  // Its texts before the turn's are done; the turn cannot pass the one it
+  // was making, which no other process makes.
+  const int perdido = primeiro_do_lugar(l, w, std::max(processos[w].primeiro, vez_de_agora()));
+  if (perdido >= l.num) return true;
+  sem_vez(perdido, perdido);
+  inicia(l, w, perdido + l.juntos, status);
   return true;
-}
-
-// The first text not yet passed over has ended, and so has every text
-// before it: its turn has come. Where it was killed before it gave the
-// next text its turn, the run gives it now, not when it died: the next
-// text's output would then go out beside that of a text before it still
-// being written.
-void deixa_o_primeiro(lote& l) {
-  processo& p = de(l, l.primeiro_vivo);
-  if (p.proxima_vez >= 0) {
-    da_a_vez(p.proxima_vez);
-    p.proxima_vez = -1;
-  }
-  ++l.primeiro_vivo;
 }
 
 }  // namespace
@@ -208,27 +171,19 @@ int processadores_do_programa() {
 
 int faz_os_textos(int num, int juntos, faz_um_texto faz, void* contexto,
                   const sobre_os_textos& sobre) {
-  lote l = {num, std::clamp(juntos, 1, MAX_TAREFAS), faz, contexto, sobre, 0, 0,
-            -1,  processadores_do_programa() >= 3};
-  int primeira[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, primeira) != 0) {
+  const lote l = {num,   std::clamp(std::min(juntos, num), 1, MAX_TAREFAS),
+                  faz,   contexto,
+                  sobre, processadores_do_programa() >= 3};
+  if (!prepara_as_vezes(l.juntos)) {
     diz_erro_de_processo(errno);
     return 1;
   }
-  da_a_vez(primeira[1]);  // the first text's turn is now
-  l.vez_do_proximo = primeira[0];
   int status = 0;
-  // The texts end in their order, each after its turn; a text whose
-  // process cannot be made is passed over only when none runs.
-  while (l.primeiro_vivo < l.num) {
-    inicia_os_que_cabem(l, &status);
-    if (l.primeiro_vivo == l.proximo) continue;
-    int estado = 0;
-    const int k = espera_um(l, &estado);
-    if (k < 0) break;
-    if (!termina_o_texto(l, k, estado, &status)) return 1;
-    while (l.primeiro_vivo < l.proximo && de(l, l.primeiro_vivo).pid < 0) deixa_o_primeiro(l);
-  }
-  if (l.vez_do_proximo >= 0) close(l.vez_do_proximo);
-  return status;
+  for (int w = 0; w < l.juntos; ++w) inicia(l, w, w, &status);
+  int w = 0;
+  int estado = 0;
+  bool segue = true;
+  while (segue && espera_um(&w, &estado, l.juntos)) segue = termina(l, w, estado, &status);
+  esquece_as_vezes();
+  return segue ? status : 1;
 }

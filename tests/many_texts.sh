@@ -2,8 +2,9 @@
 # usage: many_texts.sh PROGRAM WORK
 # Several texts on one command line against each run alone: the headings,
 # the order given and the blank lines between, for -j 1, 2, 64 and the
-# default, the first text large and the rest small so that later ones end
-# first, and a large one again, made while the first is written and
+# default (with -j 1 one process makes every text, each begun anew), the
+# first text large and the rest small so that later ones end first, and a
+# large one again, made while the first is written and
 # waiting with its report's two parties for its turn; a missing and an
 # unreadable text among readable ones; standard input among named texts;
 # -i, JSON Lines (each record naming its text), -d and the pictures of -g;
@@ -38,7 +39,7 @@ expected() {
     timeout 60 "$prog" "$@" "$t" >>want 2>/dev/null
   done
 }
-for options in "" "-i" "-t -n" "-c -i"; do
+for options in "" "-i" "-t -n" "-c -i" "-I -A" "-i -t -I" "-c"; do
   # shellcheck disable=SC2086
   expected $options
   for jobs in "" "-j 1" "-j 2" "-j 64"; do
@@ -104,17 +105,25 @@ for options in "--json" "--json -i -t -n"; do
   cmp want got || fail "JSON Lines of several texts, $options"
 done
 
-# -d reads its codes once and decodes each text.
-timeout 60 "$prog" -d '1 1 1 5' one.txt two.txt >got
-{ echo "==> one.txt <=="; run -d '1 1 1 5' one.txt
-  echo; echo "==> two.txt <=="; run -d '1 1 1 5' two.txt; } >want
-cmp want got || fail "-d on several texts"
+# -d reads its codes once and decodes each text; one process making both
+# (-j 1) finds in the second none of the first's words.
+for jobs in "" "-j 1"; do
+  # shellcheck disable=SC2086
+  timeout 60 "$prog" $jobs -d '1 1 1 5' one.txt two.txt >got
+  { echo "==> one.txt <=="; run -d '1 1 1 5' one.txt
+    echo; echo "==> two.txt <=="; run -d '1 1 1 5' two.txt; } >want
+  cmp want got || fail "-d on several texts $jobs"
+done
 
 # -g: one picture per text, numbered before the extension.
-timeout 60 "$prog" -i -g p.svg one.txt two.txt >/dev/null
 run -i -g alone.svg two.txt >/dev/null
-[ -s p.1.svg ] && [ -s p.2.svg ] || fail "no numbered pictures"
-cmp p.2.svg alone.svg || fail "the second picture is not the second text's"
+for jobs in "" "-j 1"; do
+  rm -f p.1.svg p.2.svg
+  # shellcheck disable=SC2086
+  timeout 60 "$prog" $jobs -i -g p.svg one.txt two.txt >/dev/null
+  [ -s p.1.svg ] && [ -s p.2.svg ] || fail "no numbered pictures $jobs"
+  cmp p.2.svg alone.svg || fail "the second picture is not the second text's $jobs"
+done
 
 # A write error in the middle of the third text: the output ends there, no
 # later text writes, status 1. The file size limit makes the write fail.
@@ -134,40 +143,46 @@ grep -q '==> empty.txt <==' got && fail "write error: a later text wrote"
 # with nothing in it), and while the text before it is still writing (its
 # reader waits until the kill): the text before is whole, the run gives
 # the next text its turn only after it, the texts after are whole and in
-# order, and the status is 1.
-rm -f slow.fifo killed status
-mkfifo slow.fifo
-sleep 60 >slow.fifo 2>/dev/null &
-writer=$!
-trap 'kill "$writer" 2>/dev/null || true' EXIT
-{
-  st=0
-  timeout 60 "$prog" big.txt slow.fifo one.txt two.txt 2>err || st=$?
-  echo $st >status
-} |
-  { while [ ! -e killed ]; do sleep 0.01; done; cat >got; } &
-pipeline=$!
-victim=
-for _ in $(seq 400); do
-  for fd in /proc/[0-9]*/fd/*; do
-    [ "$(readlink "$fd" 2>/dev/null)" = "$PWD/slow.fifo" ] || continue
-    p=${fd#/proc/}
-    p=${p%%/*}
-    [ "$p" = "$writer" ] || victim=$p
+# order, and the status is 1. With -j 2 the killed process had a text
+# still to make after it (two.txt), which another process then makes.
+killed_text() {
+  rm -f slow.fifo killed status
+  mkfifo slow.fifo
+  sleep 60 >slow.fifo 2>/dev/null &
+  writer=$!
+  trap 'kill "$writer" 2>/dev/null || true' EXIT
+  {
+    st=0
+    # shellcheck disable=SC2086
+    timeout 60 "$prog" $1 big.txt slow.fifo one.txt two.txt 2>err || st=$?
+    echo $st >status
+  } |
+    { while [ ! -e killed ]; do sleep 0.01; done; cat >got; } &
+  pipeline=$!
+  victim=
+  for _ in $(seq 400); do
+    for fd in /proc/[0-9]*/fd/*; do
+      [ "$(readlink "$fd" 2>/dev/null)" = "$PWD/slow.fifo" ] || continue
+      p=${fd#/proc/}
+      p=${p%%/*}
+      [ "$p" = "$writer" ] || victim=$p
+    done
+    [ -n "$victim" ] && break
+    sleep 0.05
   done
-  [ -n "$victim" ] && break
-  sleep 0.05
-done
-[ -n "$victim" ] || fail "killed text: its process not found"
-kill -9 "$victim"
-: >killed
-wait $pipeline
-kill "$writer" 2>/dev/null || true
-[ "$(cat status)" = 1 ] || fail "killed text: status $(cat status)"
-{
-  echo "==> big.txt <=="; run big.txt 2>/dev/null
-  echo; echo "==> one.txt <=="; run one.txt
-  echo; echo "==> two.txt <=="; run two.txt
-} >want
-cmp want got || fail "killed text: the texts around it not whole, in order"
+  [ -n "$victim" ] || fail "killed text $1: its process not found"
+  kill -9 "$victim"
+  : >killed
+  wait $pipeline
+  kill "$writer" 2>/dev/null || true
+  [ "$(cat status)" = 1 ] || fail "killed text $1: status $(cat status)"
+  {
+    echo "==> big.txt <=="; run big.txt 2>/dev/null
+    echo; echo "==> one.txt <=="; run one.txt
+    echo; echo "==> two.txt <=="; run two.txt
+  } >want
+  cmp want got || fail "killed text $1: the texts around it not whole, in order"
+}
+killed_text ""
+killed_text "-j 2"
 echo "missing, unreadable, standard input, JSON, -d, -g, a write error, a killed text: as each alone"

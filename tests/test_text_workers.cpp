@@ -50,7 +50,7 @@ TEST(FazOsTextos, ShortTextsStartAtOnceALongOneBesideOneBeforeIt) {
   ASSERT_NE(v, nullptr);
   v->espera_em_us = 100 * 1000;  // long enough for every start to come first
   v->longo[3] = true;
-  ASSERT_EQ(faz_os_textos(5, NUM, faz_devagar, v, {sem_cabecalho, eh_longo}), 0);
+  ASSERT_EQ(faz_os_textos(5, NUM, faz_devagar, v, {sem_cabecalho, eh_longo, nullptr}), 0);
   EXPECT_LT(v->inicio[2], v->fim[0]) << "short texts wait for no other";
   EXPECT_LT(v->fim[1], v->inicio[3]) << "the long text started beside two before it";
   munmap(v, sizeof *v);
@@ -61,7 +61,7 @@ TEST(FazOsTextos, LongTextsGoTwoAtATime) {
   ASSERT_NE(v, nullptr);
   v->espera_em_us = 5 * 1000;
   for (bool& l : v->longo) l = true;
-  ASSERT_EQ(faz_os_textos(NUM, NUM, faz_devagar, v, {sem_cabecalho, eh_longo}), 0);
+  ASSERT_EQ(faz_os_textos(NUM, NUM, faz_devagar, v, {sem_cabecalho, eh_longo, nullptr}), 0);
   for (int k = JUNTOS_COM_UM_LONGO; k < NUM; ++k)
     EXPECT_LT(v->fim[k - JUNTOS_COM_UM_LONGO], v->inicio[k]) << "text " << k;
   munmap(v, sizeof *v);
