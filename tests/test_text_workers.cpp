@@ -1,12 +1,15 @@
-// Tests of when the processes of many texts start: short texts as many at
-// once as asked, a long one only beside the one text before it.
+// Tests of when the texts of many are begun: short texts as many at once
+// as asked, a long one only beside the one text before it; and of a
+// process killed among them.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <new>
 
+#include "text_turns.hpp"
 #include "text_workers.hpp"
 
 namespace {
@@ -21,6 +24,9 @@ struct vistos {
   int fim[NUM];
   bool longo[NUM];
   int espera_em_us;
+  int vez[NUM];    // the order in which the texts had their turn, from 1; 0: never
+  int morre = -1;  // the text whose process kills itself
+  bool morre_na_vez;  // in its turn, or before it
 };
 
 vistos* em_memoria_comum() {
@@ -65,6 +71,39 @@ TEST(FazOsTextos, LongTextsGoTwoAtATime) {
   for (int k = JUNTOS_COM_UM_LONGO; k < NUM; ++k)
     EXPECT_LT(v->fim[k - JUNTOS_COM_UM_LONGO], v->inicio[k]) << "text " << k;
   munmap(v, sizeof *v);
+}
+
+// Text k takes its turn, noted, and its process kills itself in its turn
+// or before it, for the text `morre`.
+int faz_na_vez(int k, void* contexto) {
+  auto& v = *static_cast<vistos*>(contexto);
+  if (k == v.morre && !v.morre_na_vez) raise(SIGKILL);
+  espera_a_vez_do_texto(k, false);
+  if (k == v.morre) raise(SIGKILL);
+  v.vez[k] = v.relogio.fetch_add(1) + 1;
+  return 0;
+}
+
+// A process killed loses the text it was making, in its turn or before
+// it: the turn passes over it, and the texts its process had still to
+// make (with two at once, text 2's process makes 4 too) are made by
+// another, in their order.
+TEST(FazOsTextos, AKilledProcessLosesItsTextAndAnotherMakesTheRest) {
+  for (const bool na_vez : {false, true}) {
+    vistos* v = em_memoria_comum();
+    ASSERT_NE(v, nullptr);
+    v->morre = 2;
+    v->morre_na_vez = na_vez;
+    EXPECT_EQ(faz_os_textos(NUM, 2, faz_na_vez, v, {sem_cabecalho, nullptr, nullptr}), 1);
+    EXPECT_EQ(v->vez[2], 0) << "in its turn: " << na_vez;
+    int antes = 0;
+    for (int k = 0; k < NUM; ++k) {
+      if (k == 2) continue;
+      EXPECT_GT(v->vez[k], antes) << "text " << k << ", in its turn: " << na_vez;
+      antes = v->vez[k];
+    }
+    munmap(v, sizeof *v);
+  }
 }
 
 }  // namespace
