@@ -175,8 +175,8 @@ char* escreve_texto_json(char* p, const char* s, std::size_t n) {
 namespace {
 
 // The "arquivo" field of every record, made once; empty for none.
-char campo_do_arquivo[MAX_CAMPO_DO_ARQUIVO];  // NOLINT: set once, by the process of one of several
-                                              // texts
+char campo_do_arquivo[MAX_CAMPO_DO_ARQUIVO];  // NOLINT: set for each text, by the process that
+                                              // makes it among several
 std::size_t tam_do_campo = 0;                 // NOLINT: the same
 
 }  // namespace

@@ -97,7 +97,7 @@ timeout 60 "$prog" - one.txt - </dev/null >got 2>err || status=$?
 
 # JSON Lines: every record names its text, after its "tipo"; no heading.
 names() { sed "s/^{\"tipo\":\"\([a-z]*\)\"/{\"tipo\":\"\1\",\"arquivo\":\"$1\"/"; }
-for options in "--json" "--json -i -t -n"; do
+for options in "--json" "--json -i -t -n" "--json -j 1"; do
   # shellcheck disable=SC2086
   timeout 60 "$prog" $options one.txt two.txt >got
   # shellcheck disable=SC2086
