@@ -42,8 +42,11 @@ struct ajudante {
 namespace {
 
 // The helpers: the first is the run's one helper; the others start only
-// for the parts of one text's index.
-ajudante os_ajudantes[MAX_AJUDANTES];  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// for the parts of one text's index. Initialized at compile time, as the
+// program's other tables with atomics: a constructor run at startup would
+// touch a page of each helper's, every run paying the faults.
+constinit ajudante
+    os_ajudantes[MAX_AJUDANTES]{};  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 // Where a helper's thread stands: being started, started, or never to be.
 constexpr int CRIANDO = 0;

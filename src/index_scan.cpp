@@ -244,7 +244,7 @@ struct partes_do_indice {
   int entregues;          // the parts from `primeira_entregue` on that helpers scan
   lugares_das_palavras* lugares_do_texto;  // the first part's places, or null: none kept
 };
-partes_do_indice as_partes;  // NOLINT: the program's, one scan at a time
+constinit partes_do_indice as_partes{};  // NOLINT: the program's, one scan at a time
 
 // Part `k` of `p`, from `p.cortes[k]` to `p.cortes[fim]`, made ready to
 // scan over `palavras` with its own reader (a byte-order mark skipped in
@@ -419,7 +419,7 @@ struct pecas_do_indice {
   int num_achadas;
   palavras_da_varredura::achada achadas[MAX_PALAVRAS];
 };
-pecas_do_indice as_pecas;  // NOLINT: the program's, one scan at a time
+constinit pecas_do_indice as_pecas{};  // NOLINT: the program's, one scan at a time
 
 // Scan piece `k` of `pc` with the scan state `parte` (as_partes.partes
 // [numero], one thread's), whose reader reads it, on from the words that

@@ -70,7 +70,7 @@ struct linhas_adiante {
 
 // At namespace scope: a static local with atomic members is made under a
 // guard, which brings the C++ runtime library into the program.
-linhas_adiante adiante;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+constinit linhas_adiante adiante{};  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 // The next lines into `l`, as many as it holds. Returns false where the
 // text ended among them.

@@ -101,7 +101,7 @@ struct feitos_adiante {
 
 // At namespace scope: a static local with atomic members is made under a
 // guard, which brings the C++ runtime library into the program.
-feitos_adiante adiante;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+constinit feitos_adiante adiante{};  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 // Wait until `a` holds `v`; false where the listing ended first (with
 // `paravel`).

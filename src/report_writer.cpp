@@ -88,7 +88,7 @@ struct escritor {
 // One output at a time. At namespace scope, not in a function: a static
 // local of a type with an atomic member is made under a guard, and the guard
 // brings the C++ runtime library into the program.
-escritor o_escritor;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+constinit escritor o_escritor{};  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 // How many times a party waiting for its turn looks whether the turn has
 // come before it sleeps: about as long as the other party takes to write a
