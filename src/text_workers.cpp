@@ -160,6 +160,21 @@ bool termina(const lote& l, int w, int estado, int* status) {
   return true;
 }
 
+// Where every text is long, the processes: as many as may go at once, and
+// one more to begin the next text while the one whose turn has gone on
+// ends its helpers. A process reused soon finds its buffers still in the
+// processors' caches: each of 15 processes reused every fifteenth text,
+// the bench's 64 reports of 1 MB texts took a tenth longer.
+constexpr int PROCESSOS_PARA_LONGOS = JUNTOS_COM_UM_LONGO + 1;
+
+bool todos_longos(int num, void* contexto, const sobre_os_textos& sobre) {
+  if (sobre.longo == nullptr) return false;
+  for (int k = 0; k < num; ++k) {
+    if (!sobre.longo(k, contexto)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int processadores_do_programa() {
@@ -171,9 +186,9 @@ int processadores_do_programa() {
 
 int faz_os_textos(int num, int juntos, faz_um_texto faz, void* contexto,
                   const sobre_os_textos& sobre) {
-  const lote l = {num,   std::clamp(std::min(juntos, num), 1, MAX_TAREFAS),
-                  faz,   contexto,
-                  sobre, processadores_do_programa() >= 3};
+  const int processos = todos_longos(num, contexto, sobre) ? PROCESSOS_PARA_LONGOS : num;
+  const int lugares = std::clamp(std::min({juntos, num, processos}), 1, MAX_TAREFAS);
+  const lote l = {num, lugares, faz, contexto, sobre, processadores_do_programa() >= 3};
   if (!prepara_as_vezes(l.juntos)) {
     diz_erro_de_processo(errno);
     return 1;
