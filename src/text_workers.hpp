@@ -39,9 +39,9 @@ struct sobre_os_textos {
 
 /// Make the `num` texts (1 or more), each by `faz(k, contexto)`, by at most
 /// `juntos` processes at once (where every text is long, by at most
-/// JUNTOS_COM_UM_LONGO + 1, each then reused soon); text k's first write to standard output
-/// waits until every text before it has ended, and is preceded by its
-/// heading (`sobre.antes`), written at its turn. A long text is begun only
+/// JUNTOS_COM_UM_LONGO + 1, each then reused soon); text k's first write
+/// to standard output waits until every text before it has ended, and is
+/// preceded by its heading (`sobre.antes`), written at its turn. A long text is begun only
 /// once fewer than JUNTOS_COM_UM_LONGO texts before it are still going:
 /// begun earlier, it would only wait with its first bytes made, and the
 /// processes waiting so slowed the one writing down by a tenth and more.
