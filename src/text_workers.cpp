@@ -186,13 +186,17 @@ int processadores_do_programa() {
 
 int faz_os_textos(int num, int juntos, faz_um_texto faz, void* contexto,
                   const sobre_os_textos& sobre) {
-  const int processos = todos_longos(num, contexto, sobre) ? PROCESSOS_PARA_LONGOS : num;
-  const int lugares = std::clamp(std::min({juntos, num, processos}), 1, MAX_TAREFAS);
+  const int para_os_longos = todos_longos(num, contexto, sobre) ? PROCESSOS_PARA_LONGOS : num;
+  const int lugares = std::clamp(std::min({juntos, num, para_os_longos}), 1, MAX_TAREFAS);
   const lote l = {num, lugares, faz, contexto, sobre, processadores_do_programa() >= 3};
   if (!prepara_as_vezes(l.juntos)) {
     diz_erro_de_processo(errno);
     return 1;
   }
+  // Ignored by whoever started the run (an ignored signal stays ignored
+  // across exec), SIGCHLD would have the processes' ends reaped unseen:
+  // their statuses lost, and a killed one's texts never passed over.
+  std::signal(SIGCHLD, SIG_DFL);
   int status = 0;
   for (int w = 0; w < l.juntos; ++w) inicia(l, w, w, &status);
   int w = 0;

@@ -6,7 +6,8 @@
 # first text large and the rest small so that later ones end first, and a
 # large one again, made while the first is written and
 # waiting with its report's two parties for its turn; a missing and an
-# unreadable text among readable ones; standard input among named texts;
+# unreadable text among readable ones, and with SIGCHLD ignored; standard
+# input among named texts;
 # -i, JSON Lines (each record naming its text), -d and the pictures of -g;
 # each text's messages on standard error in the texts' order;
 # a write error in the middle of the third text, after which nothing is
@@ -64,6 +65,15 @@ timeout 60 "$prog" -i one.txt missing.txt folder two.txt >got 2>err || status=$?
 cmp want got || fail "missing and unreadable: the others not whole"
 grep -qx 'indexador: missing.txt: No such file or directory' err || fail "no message for missing.txt"
 grep -qx 'indexador: folder: read error: Is a directory' err || fail "no message for folder"
+
+# Started with SIGCHLD ignored (which stays ignored across exec), the run
+# still sees each text's status: the missing text's gives 1.
+status=0
+python3 -c 'import os, signal, sys
+signal.signal(signal.SIGCHLD, signal.SIG_IGN)
+os.execv(sys.argv[1], sys.argv[1:])' "$prog" -i one.txt missing.txt two.txt >got 2>err ||
+  status=$?
+[ $status = 1 ] || fail "SIGCHLD ignored: status $status"
 
 # Each text's messages on standard error come in the texts' order too,
 # however many are made at once: the first text large, the later ones made
@@ -185,4 +195,4 @@ killed_text() {
 }
 killed_text ""
 killed_text "-j 2"
-echo "missing, unreadable, standard input, JSON, -d, -g, a write error, a killed text: as each alone"
+echo "missing, unreadable, SIGCHLD ignored, standard input, JSON, -d, -g, a write error, a killed text: as each alone"
