@@ -365,7 +365,10 @@ int indexa_e_lista(entradas& e, const opcoes& op, const lista_palavras& palavras
   fecha_entradas(e, op);
   switch (varredura.estado) {
     case ENTRADA_E_SAIDA:
-      return 1;  // nothing may be written: it would land in the text
+      // Nothing may be written: it would land in the text. The picture's
+      // file is let go, as a process goes on to its next text.
+      if (grafico >= 0) close(grafico);
+      return 1;
     case ERRO_DE_ESCRITA:
       return fecha_saida(varredura.erro);
     case ERRO_DE_LEITURA:

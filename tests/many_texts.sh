@@ -96,6 +96,18 @@ for options in "-i" ""; do
   done
 done
 
+# Texts that are the file standard output writes to are refused, each;
+# one process making them all (-j 1) lets go of each one's picture file,
+# and so runs out of no descriptors.
+: >self.txt
+status=0
+# shellcheck disable=SC2046
+(ulimit -n 24; exec timeout 60 "$prog" -j 1 -i -g self.svg $(seq 40 | sed 's/.*/self.txt/') \
+  >>self.txt 2>err) || status=$?
+[ $status = 1 ] || fail "texts that are the output: status $status"
+[ "$(grep -c 'self.txt: input file is also the output' err)" = 40 ] ||
+  fail "texts that are the output: $(sort err | uniq -c | head -3)"
+
 # Standard input among named texts, once; twice is a usage error.
 timeout 60 "$prog" -i one.txt - two.txt <last.txt >got
 { echo "==> one.txt <=="; run -i one.txt; echo; echo "==> - <=="; run -i last.txt
@@ -195,4 +207,4 @@ killed_text() {
 }
 killed_text ""
 killed_text "-j 2"
-echo "missing, unreadable, SIGCHLD ignored, standard input, JSON, -d, -g, a write error, a killed text: as each alone"
+echo "missing, unreadable, SIGCHLD ignored, texts that are the output, standard input, JSON, -d, -g, a write error, a killed text: as each alone"
