@@ -3,7 +3,6 @@
 #include "report_writer.hpp"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <semaphore.h>
 #include <sys/stat.h>
 #include <unistd.h>
