@@ -25,8 +25,9 @@ struct vistos {
   bool longo[NUM];
   int espera_em_us;
   int vez[NUM];    // the order in which the texts had their turn, from 1; 0: never
-  int morre = -1;  // the text whose process kills itself
+  bool morre[NUM];    // the texts whose process kills itself
   bool morre_na_vez;  // in its turn, or before it
+  int lenta = -1;     // a text made slowly, its turn held back meanwhile
 };
 
 vistos* em_memoria_comum() {
@@ -74,12 +75,13 @@ TEST(FazOsTextos, LongTextsGoTwoAtATime) {
 }
 
 // Text k takes its turn, noted, and its process kills itself in its turn
-// or before it, for the text `morre`.
+// or before it, for the texts of `morre`.
 int faz_na_vez(int k, void* contexto) {
   auto& v = *static_cast<vistos*>(contexto);
-  if (k == v.morre && !v.morre_na_vez) raise(SIGKILL);
+  if (v.morre[k] && !v.morre_na_vez) raise(SIGKILL);
+  if (k == v.lenta) usleep(50 * 1000);
   espera_a_vez_do_texto(k, false);
-  if (k == v.morre) raise(SIGKILL);
+  if (v.morre[k]) raise(SIGKILL);
   v.vez[k] = v.relogio.fetch_add(1) + 1;
   return 0;
 }
@@ -87,19 +89,32 @@ int faz_na_vez(int k, void* contexto) {
 // A process killed loses the text it was making, in its turn or before
 // it: the turn passes over it, and the texts its process had still to
 // make (with two at once, text 2's process makes 4 too) are made by
-// another, in their order.
+// another, in their order; where that one is killed too (at text 4), its
+// text is passed over as well, the first not yet passed (text 1 is made
+// slowly, and the turn comes to text 2 after both deaths).
 TEST(FazOsTextos, AKilledProcessLosesItsTextAndAnotherMakesTheRest) {
-  for (const bool na_vez : {false, true}) {
+  struct caso {
+    int mortos[2];  // -1: none
+    bool na_vez;
+  };
+  for (const caso c : {caso{{2, -1}, false}, caso{{2, -1}, true}, caso{{2, 4}, false},
+                       caso{{2, 4}, true}}) {
     vistos* v = em_memoria_comum();
     ASSERT_NE(v, nullptr);
-    v->morre = 2;
-    v->morre_na_vez = na_vez;
+    for (const int k : c.mortos) {
+      if (k >= 0) v->morre[k] = true;
+    }
+    v->morre_na_vez = c.na_vez;
+    v->lenta = 1;
     EXPECT_EQ(faz_os_textos(NUM, 2, faz_na_vez, v, {sem_cabecalho, nullptr, nullptr}), 1);
-    EXPECT_EQ(v->vez[2], 0) << "in its turn: " << na_vez;
     int antes = 0;
     for (int k = 0; k < NUM; ++k) {
-      if (k == 2) continue;
-      EXPECT_GT(v->vez[k], antes) << "text " << k << ", in its turn: " << na_vez;
+      const char* onde = c.na_vez ? "in its turn" : "before its turn";
+      if (v->morre[k]) {
+        EXPECT_EQ(v->vez[k], 0) << "text " << k << " killed " << onde;
+        continue;
+      }
+      EXPECT_GT(v->vez[k], antes) << "text " << k << ", the others killed " << onde;
       antes = v->vez[k];
     }
     munmap(v, sizeof *v);
