@@ -41,7 +41,7 @@ bool saida_perdida = false;  // NOLINT: set once, where the output is lost
 // Whether fecha_saida closes standard output: not in a process that makes
 // several texts, each checked as it ends; the run's own is closed, and
 // checked, once every text is written.
-bool fecha_a_saida = true;  // NOLINT: set once, by such a process
+bool fecha_a_saida = true;  // NOLINT: set by such a process, for its texts
 
 int fecha_saida(int erro) {
   if (erro == 0 && std::fflush(stdout) != 0) erro = errno;
@@ -404,11 +404,9 @@ bool le_os_codigos(const opcoes& op) {
 }
 
 // -d, the codes read: the words their pairs name in the one pass over the
-// text (those of a text before forgotten), and the decoded phrases alone.
-// Returns the exit status.
+// text, and the decoded phrases alone. Returns the exit status.
 int decodifica_o_texto(const opcoes& op) {
   codigos& c = os_codigos();
-  esquece_as_palavras(&c);
   int texto = -1;
   if (!abre_texto(op, &texto)) return 1;
   resultado r = FEITO;

@@ -57,7 +57,7 @@ bool le_codigos_de(std::FILE* f, codigos* c, int numero);
 void ordena_pares(codigos* c);
 
 /// Forget the words noted for the pairs (anota_palavra), as ordena_pares
-/// leaves them: for the next text.
+/// leaves them: for a pass over another text.
 void esquece_as_palavras(codigos* c);
 
 /// Note that the word of `tam` bytes at `palavra` begins where the sorted

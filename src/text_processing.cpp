@@ -1029,6 +1029,7 @@ constexpr enche_saida enche_decodificadas =
 }  // namespace
 
 resultado decodificar(int fd, const char* nome, codigos* c, bool em_caracteres, std::FILE* saida) {
+  esquece_as_palavras(c);  // a pass over an earlier text noted its own
   if (saida != nullptr && eh_a_propria_saida(fd, saida)) {
     diz_entrada_e_saida(nome);
     return {ENTRADA_E_SAIDA, 0};

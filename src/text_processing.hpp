@@ -98,8 +98,9 @@ resultado imprime_frases(const indice& ind, const char* const* frases, int num_f
 /// read from the open descriptor `fd`, with `nome` the name the messages
 /// give it: for each pair, the word of the text that begins at its line
 /// and column (the line's words and columns as the report gives them,
-/// columns in characters with `em_caracteres`) is noted in `c`; a pair at
-/// which no word begins keeps none. One pass over the text, which stops
+/// columns in characters with `em_caracteres`) is noted in `c`, the words
+/// noted by a pass before forgotten; a pair at which no word begins keeps
+/// none. One pass over the text, which stops
 /// past the last line a pair names. Returns FEITO; ENTRADA_E_SAIDA, said,
 /// when the text is the regular file `saida` writes to (nothing is read);
 /// or ERRO_DE_LEITURA with the reason, said, when a read error ended the

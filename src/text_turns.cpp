@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdint>
@@ -44,22 +45,31 @@ static_assert(std::atomic_ref<std::uint32_t>::is_always_lock_free &&
 // sleeps: tens of milliseconds, more than most outputs take to go out.
 constexpr int VOLTAS_DE_PERTO = 1 << 15;
 
-// The first and the last text of a place that give no turn, as kept.
-constexpr std::uint64_t junta(int desde, int ate) {
-  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(desde)) << 32) |
-         static_cast<std::uint32_t>(ate);
+// The first and the last text of a place that give no turn, and the word
+// they are kept in.
+struct sem_vez_de {
+  int desde;
+  int ate;
+};
+
+constexpr std::uint64_t junta(sem_vez_de t) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(t.desde)) << 32) |
+         static_cast<std::uint32_t>(t.ate);
 }
-constexpr std::uint64_t NENHUM_SEM_VEZ = junta(INT_MAX, -1);
+
+constexpr sem_vez_de separa(std::uint64_t s) {
+  return {static_cast<int>(static_cast<std::uint32_t>(s >> 32)),
+          static_cast<int>(static_cast<std::uint32_t>(s))};
+}
+constexpr std::uint64_t NENHUM_SEM_VEZ = junta({INT_MAX, -1});
 
 std::uint32_t& sinal_de(int k) {
   return as_vezes->sinal[k % as_vezes->juntos];
 }
 
 bool da_sem_vez(int k) {
-  const std::uint64_t s = atomico(as_vezes->sem_vez[k % as_vezes->juntos]).load();
-  const int desde = static_cast<int>(static_cast<std::uint32_t>(s >> 32));
-  const int ate = static_cast<int>(static_cast<std::uint32_t>(s));
-  return desde <= k && k <= ate;
+  const sem_vez_de t = separa(atomico(as_vezes->sem_vez[k % as_vezes->juntos]).load());
+  return t.desde <= k && k <= t.ate;
 }
 
 void dorme_em(std::uint32_t& sinal, std::uint32_t visto) {
@@ -91,7 +101,7 @@ bool prepara_as_vezes(int juntos) {
   void* m = mmap(nullptr, sizeof(vezes), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (m == MAP_FAILED) return false;
   as_vezes = static_cast<vezes*>(m);
-  as_vezes->juntos = juntos < 1 ? 1 : juntos > MAX_TAREFAS ? MAX_TAREFAS : juntos;
+  as_vezes->juntos = std::clamp(juntos, 1, MAX_TAREFAS);
   as_vezes->perto = -1;
   for (std::uint64_t& s : as_vezes->sem_vez) s = NENHUM_SEM_VEZ;
   return true;
@@ -139,11 +149,9 @@ void sem_vez(int desde, int ate) {
   // these (the texts of the process that took over from one, ended too),
   // are kept among them; those passed already are never looked at again.
   std::uint64_t& s = as_vezes->sem_vez[desde % as_vezes->juntos];
-  const std::uint64_t antes = atomico(s).load();
-  const int desde_antes = static_cast<int>(static_cast<std::uint32_t>(antes >> 32));
-  const int ate_antes = static_cast<int>(static_cast<std::uint32_t>(antes));
-  if (desde_antes <= desde && ate_antes >= desde - as_vezes->juntos) desde = desde_antes;
-  atomico(s).store(junta(desde, ate));
+  const sem_vez_de antes = separa(atomico(s).load());
+  if (antes.desde <= desde && antes.ate >= desde - as_vezes->juntos) desde = antes.desde;
+  atomico(s).store(junta({desde, ate}));
   // The turn may have come to the first of them already: it goes on now.
   // Where it comes later, the text that gives it sees them first.
   const int agora = vez_de_agora();

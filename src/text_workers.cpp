@@ -26,8 +26,9 @@ struct lote {
   faz_um_texto faz;
   void* contexto;
   sobre_os_textos sobre;
-  bool avisa;  // each text tells the next when its turn is near: a processor is free for the
-               // next to wait on, besides the two of the text writing
+  bool todos_longos;  // every text is long: none is asked again
+  bool avisa;         // each text tells the next when its turn is near: a processor is free for the
+                      // next to wait on, besides the two of the text writing
 };
 
 // The process at a place: its id (-1: none), and the first text it was given.
@@ -48,8 +49,10 @@ constexpr int MAX_PEDACOS = 8;
 // message, and the run ends.
 int faz_no_processo(const lote& l, int k) {
   const int vez_de_comecar = k - (JUNTOS_COM_UM_LONGO - 1);
-  if (vez_de_comecar > 0 && l.sobre.longo != nullptr && l.sobre.longo(k, l.contexto))
+  if (vez_de_comecar > 0 &&
+      (l.todos_longos || (l.sobre.longo != nullptr && l.sobre.longo(k, l.contexto)))) {
     espera_a_vez_do_texto(vez_de_comecar, false);
+  }
   // The text's messages are said once its output is out, before the next
   // text's turn: on standard error too the texts come in their order,
   // however many are made at once.
@@ -186,9 +189,10 @@ int processadores_do_programa() {
 
 int faz_os_textos(int num, int juntos, faz_um_texto faz, void* contexto,
                   const sobre_os_textos& sobre) {
-  const int para_os_longos = todos_longos(num, contexto, sobre) ? PROCESSOS_PARA_LONGOS : num;
+  const bool longos = todos_longos(num, contexto, sobre);
+  const int para_os_longos = longos ? PROCESSOS_PARA_LONGOS : num;
   const int lugares = std::clamp(std::min({juntos, num, para_os_longos}), 1, MAX_TAREFAS);
-  const lote l = {num, lugares, faz, contexto, sobre, processadores_do_programa() >= 3};
+  const lote l = {num, lugares, faz, contexto, sobre, longos, processadores_do_programa() >= 3};
   if (!prepara_as_vezes(l.juntos)) {
     diz_erro_de_processo(errno);
     return 1;
