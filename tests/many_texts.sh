@@ -69,7 +69,7 @@ grep -qx 'indexador: folder: read error: Is a directory' err || fail "no message
 # Started with SIGCHLD ignored (which stays ignored across exec), the run
 # still sees each text's status: the missing text's gives 1.
 status=0
-python3 -c 'import os, signal, sys
+timeout 60 python3 -c 'import os, signal, sys
 signal.signal(signal.SIGCHLD, signal.SIG_IGN)
 os.execv(sys.argv[1], sys.argv[1:])' "$prog" -i one.txt missing.txt two.txt >got 2>err ||
   status=$?
