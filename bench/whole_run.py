@@ -383,8 +383,9 @@ def main():
     ratio(f"indexador -i / cat, {big} MB", "indexbig", "catbig", 1.0)
     if before:
         print("against the build before the change, the same rounds:")
-        ratio("indexador / before, the whole run", "prog10", "before10", 1.03)
-        ratio("indexador -i / before -i", "index10", "beforeindex10", 1.03)
+        # One text stays within 2% of the build before many texts were made.
+        ratio("indexador / before, the whole run", "prog10", "before10", 1.02)
+        ratio("indexador -i / before -i", "index10", "beforeindex10", 1.02)
     for name in also:
         for size, key in (("10 MB", "10"), (f"{big} MB", "big")):
             print(f"  {name} on {size}: {med[name + key] * 1000:.1f} ms; {name} / indexador = "
