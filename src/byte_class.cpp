@@ -1,11 +1,22 @@
 // The kernel chosen when the program starts.
 #include "byte_class.hpp"
 
+#if INDEXADOR_GLIBC_X86_FEATURES
+// The C library asked the processor what it has as the program started;
+// the compiler's own check would ask it again, some ten questions, each of
+// which a virtual machine's processor answers by trapping to its host.
+#include <sys/platform/x86.h>
+#endif
+
 #if INDEXADOR_AVX2
 bool processador_tem_avx2() {
+#if INDEXADOR_GLIBC_X86_FEATURES
+  return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(BMI2);
+#else
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
          __builtin_cpu_supports("bmi2") != 0;
+#endif
 }
 
 namespace {
@@ -19,11 +30,18 @@ bool usa_kernel_avx2() {
 
 #if INDEXADOR_AVX512
 bool processador_tem_avx512() {
+#if INDEXADOR_GLIBC_X86_FEATURES
+  return CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) &&
+         CPU_FEATURE_ACTIVE(AVX512DQ) && CPU_FEATURE_ACTIVE(AVX512VL) &&
+         CPU_FEATURE_ACTIVE(AVX512_VBMI) && CPU_FEATURE_ACTIVE(AVX512_VBMI2) &&
+         CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(BMI2);
+#else
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
          __builtin_cpu_supports("avx512dq") != 0 && __builtin_cpu_supports("avx512vl") != 0 &&
          __builtin_cpu_supports("avx512vbmi") != 0 && __builtin_cpu_supports("avx512vbmi2") != 0 &&
          __builtin_cpu_supports("bmi") != 0 && __builtin_cpu_supports("bmi2") != 0;
+#endif
 }
 
 namespace {
