@@ -1,16 +1,19 @@
 // The kernel chosen when the program starts.
 #include "byte_class.hpp"
 
-#if INDEXADOR_GLIBC_X86_FEATURES
 // The C library asked the processor what it has as the program started;
 // the compiler's own check would ask it again, some ten questions, each of
 // which a virtual machine's processor answers by trapping to its host.
+// The C library's header declares its functions with C's _Bool, which g++
+// takes in C++ and clang does not: clang asks the processor.
+#if INDEXADOR_GLIBC_X86_FEATURES && !defined(__clang__)
+#define COMO_A_BIBLIOTECA_ACHOU 1
 #include <sys/platform/x86.h>
 #endif
 
 #if INDEXADOR_AVX2
 bool processador_tem_avx2() {
-#if INDEXADOR_GLIBC_X86_FEATURES
+#if COMO_A_BIBLIOTECA_ACHOU
   return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(BMI2);
 #else
   __builtin_cpu_init();
@@ -30,7 +33,7 @@ bool usa_kernel_avx2() {
 
 #if INDEXADOR_AVX512
 bool processador_tem_avx512() {
-#if INDEXADOR_GLIBC_X86_FEATURES
+#if COMO_A_BIBLIOTECA_ACHOU
   return CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) &&
          CPU_FEATURE_ACTIVE(AVX512DQ) && CPU_FEATURE_ACTIVE(AVX512VL) &&
          CPU_FEATURE_ACTIVE(AVX512_VBMI) && CPU_FEATURE_ACTIVE(AVX512_VBMI2) &&
