@@ -511,19 +511,47 @@ int cabecalho_do_texto(int k, const char** pedacos, void* contexto) {
   return 3;
 }
 
+// The bytes of the text named `nome`, told by its name before it is
+// opened: -1 where no size is known (no regular file), 0 where the name
+// cannot be looked at (its run ends at once).
+long long bytes_pelo_nome(const char* nome) {
+  if (eh_entrada_padrao(nome)) return bytes_do_arquivo(STDIN_FILENO);
+  struct stat st = {};
+  if (stat(nome, &st) != 0) return 0;
+  return S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
+}
+
 // Whether text k's output is long: a report (or the records of --json) of
-// a text that may be long, told by its name before its process opens it.
-// Not the index alone, even with every place listed: its scan, long
-// before the listing, gains from starting early. A name that cannot be
-// looked at is no long text: its run ends at once.
+// a text that may be long. Not the index alone, even with every place
+// listed: its scan, long before the listing, gains from starting early.
 bool texto_longo(int k, void* contexto) {
   const varios_textos& v = *static_cast<varios_textos*>(contexto);
   if (v.op->so_indice || v.op->num_codigos > 0) return false;
-  const char* nome = v.op->textos[k];
-  if (eh_entrada_padrao(nome)) return pode_ser_longo(STDIN_FILENO);
-  struct stat st = {};
-  if (stat(nome, &st) != 0) return false;
-  return tamanho_pode_ser_longo(S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1);
+  const long long bytes = bytes_pelo_nome(v.op->textos[k]);
+  return bytes != 0 && tamanho_pode_ser_longo(bytes);
+}
+
+// Where -j does not say, a process for every this many bytes of text: the
+// run forks its processes one after another, and each costs the run more
+// than the little it makes where the texts are small, the first texts,
+// whose outputs every later one waits for, begun only later.
+constexpr long long BYTES_POR_PROCESSO = 1LL << 20;
+
+// How many processes make the texts where -j does not say: one for every
+// BYTES_POR_PROCESSO of text (a text of no known size counts as that
+// much), at least two (one makes a text while another's is written), at
+// most one per processor. Names are looked at only until there is enough
+// for every processor.
+int processos_pelos_bytes(const opcoes& op, int processadores) {
+  const int maximo = std::min(processadores, op.num_textos);
+  const long long bastam = static_cast<long long>(maximo) * BYTES_POR_PROCESSO;
+  long long bytes = 0;
+  for (int k = 0; k < op.num_textos && bytes < bastam; ++k) {
+    const long long b = bytes_pelo_nome(op.textos[k]);
+    bytes += b < 0 ? BYTES_POR_PROCESSO : b;
+  }
+  const long long processos = (bytes + BYTES_POR_PROCESSO - 1) / BYTES_POR_PROCESSO;
+  return static_cast<int>(std::clamp<long long>(processos, std::min(2, maximo), maximo));
 }
 
 // Several texts: the words (or the codes of -d) read once, then the texts
@@ -544,7 +572,7 @@ int faz_varios_textos(const opcoes& op) {
   }
   std::fflush(stderr);
   const int processadores = processadores_do_programa();
-  const int juntos = op.tarefas > 0 ? op.tarefas : processadores;
+  const int juntos = op.tarefas > 0 ? op.tarefas : processos_pelos_bytes(op, processadores);
   // A helper thread in each text's process where it has a processor to
   // run on: a report is written one text at a time, and the text writing
   // makes its report on two, as alone; the index alone, where every text

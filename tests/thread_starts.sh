@@ -4,12 +4,14 @@
 # large text on two processors starts the helper thread once, and -i reads
 # its second half from after the first newline past the middle; on one
 # processor no thread starts. A text whose only newline after its middle is
-# its last byte has no second half: nothing is read from its end. Exits 77
+# its last byte has no second half: nothing is read from its end. Several
+# texts are made, by default, by a process for every MiB of text, at least
+# two, at most one per processor, and by as many as -j says. Exits 77
 # where strace cannot trace or the affinity cannot be set.
 set -u
 strace=$1 prog=$2 work=$3
 "$strace" -qq -o /dev/null true 2>/dev/null || { echo "strace cannot trace here: skipped"; exit 77; }
-taskset -c 0,1 true 2>/dev/null || { echo "two processors cannot be had here: skipped"; exit 77; }
+taskset -c 0-3 true 2>/dev/null || { echo "four processors cannot be had here: skipped"; exit 77; }
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 2
@@ -40,4 +42,23 @@ trace 0 lines.txt
 trace 0,1 last.txt
 size=$(wc -c <last.txt)
 if grep -q "pread64.*, $size) *= " trace; then fail "a second half was begun at the end of the text"; fi
-echo "one thread on two processors, none on one; no second half past the last newline"
+
+# forks CPUS ARGS...: the processes a run of ARGS forks on those processors
+# (a thread's clone has CLONE_THREAD, a process's ends with SIGCHLD).
+forks() {
+  cpus=$1
+  shift
+  timeout 60 taskset -c "$cpus" "$strace" -f -qq -e trace=clone,clone3,fork,vfork -o trace \
+    "$prog" "$@" >out 2>err || fail "$* on $cpus: status $? $(cat err)"
+  grep 'clone.*SIGCHLD' trace | grep -vc 'CLONE_THREAD'
+}
+small="t1 t2 t3 t4 t5 t6 t7 t8"
+for t in $small; do printf 'the child\n' >$t; done
+[ "$(forks 0-3 -i $small)" = 2 ] || fail "8 small texts on 4 processors: $(forks 0-3 -i $small) processes, not 2"
+[ "$(forks 0-3 $small)" = 2 ] || fail "8 small reports on 4 processors: not 2 processes"
+[ "$(forks 0-3 -i -j 4 $small)" = 4 ] || fail "-j 4: not 4 processes"
+[ "$(forks 0-3 -i lines.txt lines.txt lines.txt)" = 3 ] || fail "3 texts of 2.5 MB on 4 processors: not 3 processes"
+[ "$(forks 0-3 -i lines.txt lines.txt lines.txt lines.txt lines.txt)" = 4 ] ||
+  fail "5 texts of 2.5 MB on 4 processors: not 4 processes"
+echo "one thread on two processors, none on one; no second half past the last newline;" \
+  "processes for several texts by their bytes, or as -j says"
