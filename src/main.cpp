@@ -521,14 +521,22 @@ long long bytes_pelo_nome(const char* nome) {
   return S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
 }
 
+// A text among many of this many bytes or more has a long report: each of
+// its lines goes out with the ruler's and the separators' lines and a line
+// per word, more than twice its bytes, past the one buffer its process
+// keeps whole before its turn (the records of --json, each line's text
+// and each of its words again, nearly always as long).
+constexpr long long LONGO_ENTRE_MUITOS = static_cast<long long>(TAM_SAIDA / 2);
+
 // Whether text k's output is long: a report (or the records of --json) of
-// a text that may be long. Not the index alone, even with every place
-// listed: its scan, long before the listing, gains from starting early.
+// a text of LONGO_ENTRE_MUITOS bytes or more, or of no known size. Not the
+// index alone, even with every place listed: its scan, long before the
+// listing, gains from starting early.
 bool texto_longo(int k, void* contexto) {
   const varios_textos& v = *static_cast<varios_textos*>(contexto);
   if (v.op->so_indice || v.op->num_codigos > 0) return false;
   const long long bytes = bytes_pelo_nome(v.op->textos[k]);
-  return bytes != 0 && tamanho_pode_ser_longo(bytes);
+  return bytes < 0 || bytes >= LONGO_ENTRE_MUITOS;
 }
 
 // Where -j does not say, a process for every this many bytes of text: the

@@ -6,7 +6,9 @@
 # processor no thread starts. A text whose only newline after its middle is
 # its last byte has no second half: nothing is read from its end. Several
 # texts are made, by default, by a process for every MiB of text, at least
-# two, at most one per processor, and by as many as -j says. Exits 77
+# two, at most one per processor, and by as many as -j says; reports of
+# texts of 400 KB are long (more than a buffer of output), and made by
+# three processes, as those of any long texts. Exits 77
 # where strace cannot trace or the affinity cannot be set.
 set -u
 strace=$1 prog=$2 work=$3
@@ -60,5 +62,9 @@ for t in $small; do printf 'the child\n' >$t; done
 [ "$(forks 0-3 -i lines.txt lines.txt lines.txt)" = 3 ] || fail "3 texts of 2.5 MB on 4 processors: not 3 processes"
 [ "$(forks 0-3 -i lines.txt lines.txt lines.txt lines.txt lines.txt)" = 4 ] ||
   fail "5 texts of 2.5 MB on 4 processors: not 4 processes"
+head -c 400000 lines.txt >half.txt
+halves="half.txt half.txt half.txt half.txt half.txt"
+[ "$(forks 0-3 -j 4 $halves)" = 3 ] || fail "5 reports of 400 KB with -j 4: not 3 processes"
+[ "$(forks 0-3 -i -j 4 $halves)" = 4 ] || fail "5 indexes of 400 KB with -j 4: not 4 processes"
 echo "one thread on two processors, none on one; no second half past the last newline;" \
-  "processes for several texts by their bytes, or as -j says"
+  "processes for several texts by their bytes, or as -j says, three for long reports"
