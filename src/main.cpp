@@ -556,7 +556,7 @@ int processos_pelos_bytes(const opcoes& op, int processadores) {
   long long bytes = 0;
   for (int k = 0; k < op.num_textos && bytes < bastam; ++k) {
     const long long b = bytes_pelo_nome(op.textos[k]);
-    bytes += b < 0 ? BYTES_POR_PROCESSO : b;
+    bytes += std::min(b < 0 ? BYTES_POR_PROCESSO : b, bastam);  // no sum past the type's range
   }
   const long long processos = (bytes + BYTES_POR_PROCESSO - 1) / BYTES_POR_PROCESSO;
   return static_cast<int>(std::clamp<long long>(processos, std::min(2, maximo), maximo));
