@@ -454,6 +454,20 @@ bool nome_do_grafico(const char* nome, int k, char* saida, std::size_t tam) {
   return n >= 0 && static_cast<std::size_t>(n) < tam;
 }
 
+// Whether the run of the text open at `texto`, among many, plans helper
+// threads on its share of the processors: where the index alone is made,
+// only where the text holds a part of MINIMO_POR_PARTE for each processor
+// of its share. A thread started and ended for each text costs more than
+// it takes of a smaller one, while the processes beside want the
+// processors too (not where every place is listed: there the helpers make
+// the places ahead).
+bool com_ajudantes(const varios_textos& v, const opcoes& op, int texto) {
+  if (!v.com_ajudante) return false;
+  if (!op.so_indice || op.todas) return true;
+  const long long bytes = bytes_do_arquivo(texto);
+  return bytes < 0 || bytes >= v.processadores_por_texto * MINIMO_POR_PARTE;
+}
+
 // What the process of text k does: the run of that text alone, the words
 // already read. Returns its exit status, SAIDA_PERDIDA where its output
 // was lost.
@@ -480,8 +494,9 @@ int faz_o_texto(int k, void* contexto) {
       fecha_entradas(e, op);
       return 1;
     }
-    v.plano =
-        v.com_ajudante ? planeja_a_corrida(e, op, v.processadores_por_texto - 1) : UM_PROCESSADOR;
+    v.plano = com_ajudantes(v, op, e.texto)
+                  ? planeja_a_corrida(e, op, v.processadores_por_texto - 1)
+                  : UM_PROCESSADOR;
     // The index's pages made now, while the texts before are written:
     // touched first when the scan ends, between the report and the index,
     // they would be made in the text's turn.

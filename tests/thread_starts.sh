@@ -8,7 +8,9 @@
 # texts are made, by default, by a process for every MiB of text, at least
 # two, at most one per processor, and by as many as -j says; reports of
 # texts of 400 KB are long (more than a buffer of output), and made by
-# three processes, as those of any long texts. Exits 77
+# three processes, as those of any long texts; the index alone of a text
+# among many takes a helper thread only where the text holds 512 KiB for
+# each processor of its share. Exits 77
 # where strace cannot trace or the affinity cannot be set.
 set -u
 strace=$1 prog=$2 work=$3
@@ -66,5 +68,13 @@ head -c 400000 lines.txt >half.txt
 halves="half.txt half.txt half.txt half.txt half.txt"
 [ "$(forks 0-3 -j 4 $halves)" = 3 ] || fail "5 reports of 400 KB with -j 4: not 3 processes"
 [ "$(forks 0-3 -i -j 4 $halves)" = 4 ] || fail "5 indexes of 400 KB with -j 4: not 4 processes"
+# threads CPUS ARGS...: the threads a run of ARGS starts on those processors.
+threads() {
+  forks "$@" >/dev/null
+  grep -c 'clone.*CLONE_THREAD' trace
+}
+[ "$(threads 0-3 -i half.txt half.txt)" = 0 ] || fail "two indexes of 400 KB: a helper thread started"
+[ "$(threads 0-3 -i lines.txt lines.txt)" = 2 ] || fail "two indexes of 2.5 MB: not a helper each"
 echo "one thread on two processors, none on one; no second half past the last newline;" \
-  "processes for several texts by their bytes, or as -j says, three for long reports"
+  "processes for several texts by their bytes, or as -j says, three for long reports;" \
+  "a helper for the index of a text among many only where it holds enough"
