@@ -454,18 +454,32 @@ bool nome_do_grafico(const char* nome, int k, char* saida, std::size_t tam) {
   return n >= 0 && static_cast<std::size_t>(n) < tam;
 }
 
-// Whether the run of the text open at `texto`, among many, plans helper
-// threads on its share of the processors: where the index alone is made,
-// only where the text holds a part of MINIMO_POR_PARTE for each processor
-// of its share. A thread started and ended for each text costs more than
-// it takes of a smaller one, while the processes beside want the
-// processors too (not where every place is listed: there the helpers make
-// the places ahead).
-bool com_ajudantes(const varios_textos& v, const opcoes& op, int texto) {
-  if (!v.com_ajudante) return false;
-  if (!op.so_indice || op.todas) return true;
+// A text among many of this many bytes or more has a long report: each of
+// its lines goes out with the ruler's and the separators' lines and a line
+// per word, more than twice its bytes, past the one buffer its process
+// keeps whole before its turn (the records of --json, each line's text
+// and each of its words again, nearly always as long).
+constexpr long long LONGO_ENTRE_MUITOS = static_cast<long long>(TAM_SAIDA / 2);
+
+// The most helper threads the run of the text open at `texto`, among
+// many, plans on its share of the processors; -1: none. Threads started
+// and ended for one text, whose waits for their turns beside the other
+// processes' texts take the processors those want, pay only where the
+// text is long enough: the index alone, on its whole share, only where
+// the text holds a part of MINIMO_POR_PARTE for each processor of it; a
+// report, or every place listed, on its whole share where the text is
+// long (LONGO_ENTRE_MUITOS or more, or of no known size: made only beside
+// the one text being written), and otherwise on one helper, the writing's
+// second party, not the helpers that read and look up ahead.
+int ajudantes_do_texto(const varios_textos& v, const opcoes& op, int texto) {
+  if (!v.com_ajudante) return -1;
+  const int todos = v.processadores_por_texto - 1;
   const long long bytes = bytes_do_arquivo(texto);
-  return bytes < 0 || bytes >= v.processadores_por_texto * MINIMO_POR_PARTE;
+  if (bytes < 0) return todos;
+  if (op.so_indice && !op.todas) {
+    return bytes >= v.processadores_por_texto * MINIMO_POR_PARTE ? todos : -1;
+  }
+  return bytes >= LONGO_ENTRE_MUITOS ? todos : std::min(todos, 1);
 }
 
 // What the process of text k does: the run of that text alone, the words
@@ -494,9 +508,8 @@ int faz_o_texto(int k, void* contexto) {
       fecha_entradas(e, op);
       return 1;
     }
-    v.plano = com_ajudantes(v, op, e.texto)
-                  ? planeja_a_corrida(e, op, v.processadores_por_texto - 1)
-                  : UM_PROCESSADOR;
+    const int ajudantes = ajudantes_do_texto(v, op, e.texto);
+    v.plano = ajudantes >= 0 ? planeja_a_corrida(e, op, ajudantes) : UM_PROCESSADOR;
     // The index's pages made now, while the texts before are written:
     // touched first when the scan ends, between the report and the index,
     // they would be made in the text's turn.
@@ -535,13 +548,6 @@ long long bytes_pelo_nome(const char* nome) {
   if (stat(nome, &st) != 0) return 0;
   return S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
 }
-
-// A text among many of this many bytes or more has a long report: each of
-// its lines goes out with the ruler's and the separators' lines and a line
-// per word, more than twice its bytes, past the one buffer its process
-// keeps whole before its turn (the records of --json, each line's text
-// and each of its words again, nearly always as long).
-constexpr long long LONGO_ENTRE_MUITOS = static_cast<long long>(TAM_SAIDA / 2);
 
 // Whether text k's output is long: a report (or the records of --json) of
 // a text of LONGO_ENTRE_MUITOS bytes or more, or of no known size. Not the

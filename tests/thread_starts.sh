@@ -10,7 +10,8 @@
 # texts of 400 KB are long (more than a buffer of output), and made by
 # three processes, as those of any long texts; the index alone of a text
 # among many takes a helper thread only where the text holds 512 KiB for
-# each processor of its share. Exits 77
+# each processor of its share, and a report with every place listed one
+# helper, the writing's, where the text is not long. Exits 77
 # where strace cannot trace or the affinity cannot be set.
 set -u
 strace=$1 prog=$2 work=$3
@@ -75,6 +76,11 @@ threads() {
 }
 [ "$(threads 0-3 -i half.txt half.txt)" = 0 ] || fail "two indexes of 400 KB: a helper thread started"
 [ "$(threads 0-3 -i lines.txt lines.txt)" = 2 ] || fail "two indexes of 2.5 MB: not a helper each"
+head -c 100000 lines.txt >tenth.txt
+if taskset -c 0-7 true 2>/dev/null; then
+  [ "$(threads 0-7 -t tenth.txt tenth.txt)" = 2 ] || fail "two reports of 100 KB with -t: not a helper each"
+  [ "$(threads 0-7 -t lines.txt lines.txt)" = 6 ] || fail "two reports of 2.5 MB with -t: not three helpers each"
+fi
 echo "one thread on two processors, none on one; no second half past the last newline;" \
   "processes for several texts by their bytes, or as -j says, three for long reports;" \
-  "a helper for the index of a text among many only where it holds enough"
+  "a helper for the index of a text among many only where it holds enough, one for a short report"
