@@ -454,12 +454,18 @@ bool nome_do_grafico(const char* nome, int k, char* saida, std::size_t tam) {
   return n >= 0 && static_cast<std::size_t>(n) < tam;
 }
 
-// A text among many of this many bytes or more has a long report: each of
-// its lines goes out with the ruler's and the separators' lines and a line
-// per word, more than twice its bytes, past the one buffer its process
-// keeps whole before its turn (the records of --json, each line's text
-// and each of its words again, nearly always as long).
-constexpr long long LONGO_ENTRE_MUITOS = static_cast<long long>(TAM_SAIDA / 2);
+// A text among many of this many bytes or more has a long report, past
+// the one buffer its process keeps whole before its turn: each of its
+// lines goes out with the ruler's and the separators' lines and a line per
+// word, commonly some ten times its bytes (the records of --json, each
+// line's text and each of its words again, about as long). Shorter texts'
+// reports, kept whole, are made at once, beside the texts being written.
+constexpr long long LONGO_ENTRE_MUITOS = static_cast<long long>(TAM_SAIDA / 6);
+
+// A text among many of this many bytes or more has a report more than
+// twice as long, several buffers: only that pays for the helpers that
+// read and look up ahead of its report, started and ended for it alone.
+constexpr long long COM_AJUDANTES_ENTRE_MUITOS = static_cast<long long>(TAM_SAIDA / 2);
 
 // The most helper threads the run of the text open at `texto`, among
 // many, plans on its share of the processors; -1: none. Threads started
@@ -467,10 +473,10 @@ constexpr long long LONGO_ENTRE_MUITOS = static_cast<long long>(TAM_SAIDA / 2);
 // processes' texts take the processors those want, pay only where the
 // text is long enough: the index alone, on its whole share, only where
 // the text holds a part of MINIMO_POR_PARTE for each processor of it; a
-// report, or every place listed, on its whole share where the text is
-// long (LONGO_ENTRE_MUITOS or more, or of no known size: made only beside
-// the one text being written), and otherwise on one helper, the writing's
-// second party, not the helpers that read and look up ahead.
+// report, or every place listed, on its whole share where the text holds
+// COM_AJUDANTES_ENTRE_MUITOS or more (or has no known size), and
+// otherwise on one helper, the writing's second party, not the helpers
+// that read and look up ahead.
 int ajudantes_do_texto(const varios_textos& v, const opcoes& op, int texto) {
   if (!v.com_ajudante) return -1;
   const int todos = v.processadores_por_texto - 1;
@@ -479,7 +485,7 @@ int ajudantes_do_texto(const varios_textos& v, const opcoes& op, int texto) {
   if (op.so_indice && !op.todas) {
     return bytes >= v.processadores_por_texto * MINIMO_POR_PARTE ? todos : -1;
   }
-  return bytes >= LONGO_ENTRE_MUITOS ? todos : std::min(todos, 1);
+  return bytes >= COM_AJUDANTES_ENTRE_MUITOS ? todos : std::min(todos, 1);
 }
 
 // What the process of text k does: the run of that text alone, the words

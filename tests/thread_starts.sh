@@ -7,8 +7,8 @@
 # its last byte has no second half: nothing is read from its end. Several
 # texts are made, by default, by a process for every MiB of text, at least
 # two, at most one per processor, and by as many as -j says; reports of
-# texts of 400 KB are long (more than a buffer of output), and made by
-# three processes, as those of any long texts; the index alone of a text
+# texts of 150 and 400 KB are long (more than a buffer of output), and
+# made by three processes, as those of any long texts; the index alone of a text
 # among many takes a helper thread only where the text holds 512 KiB for
 # each processor of its share, and a report with every place listed one
 # helper, the writing's, where the text is not long. Exits 77
@@ -69,6 +69,9 @@ head -c 400000 lines.txt >half.txt
 halves="half.txt half.txt half.txt half.txt half.txt"
 [ "$(forks 0-3 -j 4 $halves)" = 3 ] || fail "5 reports of 400 KB with -j 4: not 3 processes"
 [ "$(forks 0-3 -i -j 4 $halves)" = 4 ] || fail "5 indexes of 400 KB with -j 4: not 4 processes"
+head -c 150000 lines.txt >small.txt
+smalls="small.txt small.txt small.txt small.txt small.txt"
+[ "$(forks 0-3 -j 4 $smalls)" = 3 ] || fail "5 reports of 150 KB with -j 4: not 3 processes"
 # threads CPUS ARGS...: the threads a run of ARGS starts on those processors.
 threads() {
   forks "$@" >/dev/null
