@@ -458,8 +458,9 @@ bool nome_do_grafico(const char* nome, int k, char* saida, std::size_t tam) {
 // the one buffer its process keeps whole before its turn: each of its
 // lines goes out with the ruler's and the separators' lines and a line per
 // word, commonly some ten times its bytes (the records of --json, each
-// line's text and each of its words again, about as long). Shorter texts'
-// reports, kept whole, are made at once, beside the texts being written.
+// line's text and each of its words again, somewhat shorter). Shorter
+// texts' reports, mostly kept whole, are made at once, beside the texts
+// being written.
 constexpr long long LONGO_ENTRE_MUITOS = static_cast<long long>(TAM_SAIDA / 6);
 
 // A text among many of this many bytes or more has a report more than
