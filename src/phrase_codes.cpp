@@ -186,7 +186,6 @@ void ordena_pares(codigos* c) {
               if (a.col != b.col) return a.col < b.col;
               return a.ordem < b.ordem;
             });
-  esquece_as_palavras(c);
 }
 
 void esquece_as_palavras(codigos* c) {

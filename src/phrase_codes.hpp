@@ -53,11 +53,11 @@ bool acrescenta_codigo(codigos* c, const char* texto, int numero);
 bool le_codigos_de(std::FILE* f, codigos* c, int numero);
 
 /// Sort the pairs by line, then column, then the order given, for the one
-/// scan of the text that finds their words; every pair starts with no word.
+/// scan of the text that finds their words.
 void ordena_pares(codigos* c);
 
-/// Forget the words noted for the pairs (anota_palavra), as ordena_pares
-/// leaves them: for a pass over another text.
+/// Forget the words noted for the pairs (anota_palavra): every pair with no
+/// word, as each pass over a text begins.
 void esquece_as_palavras(codigos* c);
 
 /// Note that the word of `tam` bytes at `palavra` begins where the sorted

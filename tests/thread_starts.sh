@@ -48,41 +48,41 @@ trace 0,1 last.txt
 size=$(wc -c <last.txt)
 if grep -q "pread64.*, $size) *= " trace; then fail "a second half was begun at the end of the text"; fi
 
-# forks CPUS ARGS...: the processes a run of ARGS forks on those processors
-# (a thread's clone has CLONE_THREAD, a process's ends with SIGCHLD).
-forks() {
-  cpus=$1
-  shift
+# starts_of KIND WANT CPUS ARGS...: a run of ARGS on those processors starts
+# WANT of KIND, processes (whose clone ends with SIGCHLD) or threads
+# (whose clone has CLONE_THREAD).
+starts_of() {
+  kind=$1 want=$2 cpus=$3
+  shift 3
   timeout 60 taskset -c "$cpus" "$strace" -f -qq -e trace=clone,clone3,fork,vfork -o trace \
     "$prog" "$@" >out 2>err || fail "$* on $cpus: status $? $(cat err)"
-  grep 'clone.*SIGCHLD' trace | grep -vc 'CLONE_THREAD'
+  if [ "$kind" = processes ]; then
+    got=$(grep 'clone.*SIGCHLD' trace | grep -vc 'CLONE_THREAD')
+  else
+    got=$(grep -c 'clone.*CLONE_THREAD' trace)
+  fi
+  [ "$got" = "$want" ] || fail "$* on $cpus: $got $kind, not $want"
 }
 small="t1 t2 t3 t4 t5 t6 t7 t8"
 for t in $small; do printf 'the child\n' >$t; done
-[ "$(forks 0-3 -i $small)" = 2 ] || fail "8 small texts on 4 processors: $(forks 0-3 -i $small) processes, not 2"
-[ "$(forks 0-3 $small)" = 2 ] || fail "8 small reports on 4 processors: not 2 processes"
-[ "$(forks 0-3 -i -j 4 $small)" = 4 ] || fail "-j 4: not 4 processes"
-[ "$(forks 0-3 -i lines.txt lines.txt lines.txt)" = 3 ] || fail "3 texts of 2.5 MB on 4 processors: not 3 processes"
-[ "$(forks 0-3 -i lines.txt lines.txt lines.txt lines.txt lines.txt)" = 4 ] ||
-  fail "5 texts of 2.5 MB on 4 processors: not 4 processes"
 head -c 400000 lines.txt >half.txt
 halves="half.txt half.txt half.txt half.txt half.txt"
-[ "$(forks 0-3 -j 4 $halves)" = 3 ] || fail "5 reports of 400 KB with -j 4: not 3 processes"
-[ "$(forks 0-3 -i -j 4 $halves)" = 4 ] || fail "5 indexes of 400 KB with -j 4: not 4 processes"
 head -c 150000 lines.txt >small.txt
 smalls="small.txt small.txt small.txt small.txt small.txt"
-[ "$(forks 0-3 -j 4 $smalls)" = 3 ] || fail "5 reports of 150 KB with -j 4: not 3 processes"
-# threads CPUS ARGS...: the threads a run of ARGS starts on those processors.
-threads() {
-  forks "$@" >/dev/null
-  grep -c 'clone.*CLONE_THREAD' trace
-}
-[ "$(threads 0-3 -i half.txt half.txt)" = 0 ] || fail "two indexes of 400 KB: a helper thread started"
-[ "$(threads 0-3 -i lines.txt lines.txt)" = 2 ] || fail "two indexes of 2.5 MB: not a helper each"
 head -c 100000 lines.txt >tenth.txt
+starts_of processes 2 0-3 -i $small
+starts_of processes 2 0-3 $small
+starts_of processes 4 0-3 -i -j 4 $small
+starts_of processes 3 0-3 -i lines.txt lines.txt lines.txt
+starts_of processes 4 0-3 -i lines.txt lines.txt lines.txt lines.txt lines.txt
+starts_of processes 3 0-3 -j 4 $halves
+starts_of processes 4 0-3 -i -j 4 $halves
+starts_of processes 3 0-3 -j 4 $smalls
+starts_of threads 0 0-3 -i half.txt half.txt
+starts_of threads 2 0-3 -i lines.txt lines.txt
 if taskset -c 0-7 true 2>/dev/null; then
-  [ "$(threads 0-7 -t tenth.txt tenth.txt)" = 2 ] || fail "two reports of 100 KB with -t: not a helper each"
-  [ "$(threads 0-7 -t lines.txt lines.txt)" = 6 ] || fail "two reports of 2.5 MB with -t: not three helpers each"
+  starts_of threads 2 0-7 -t tenth.txt tenth.txt
+  starts_of threads 6 0-7 -t lines.txt lines.txt
 fi
 echo "one thread on two processors, none on one; no second half past the last newline;" \
   "processes for several texts by their bytes, or as -j says, three for long reports;" \
